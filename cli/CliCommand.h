@@ -1,0 +1,25 @@
+#pragma once
+// Each command of morvane-cli lives in its own file and registers itself here.
+
+#include <QStringList>
+#include <QTextStream>
+
+struct CliContext {
+    QString library;   // folder holding Pic.mdb
+    bool json = false; // --json given
+    QStringList args;  // the command's own arguments
+    QTextStream& out;
+    QTextStream& err;
+};
+
+// Exit codes: 0 full success, 1 some item failed, 2 wrong usage or no library.
+enum CliExit { CliOk = 0, CliItemFailed = 1, CliUsage = 2 };
+
+using CliHandler = int (*)(CliContext&);
+
+struct CliCommand {
+    CliCommand(const char* name, const char* usage, CliHandler handler);
+    const char* name;
+    const char* usage;
+    CliHandler handler;
+};
