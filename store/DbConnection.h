@@ -1,0 +1,70 @@
+#pragma once
+// One connection to an encrypted library file over the SQLite C API of SQLCipher.
+// Failures throw DbError with the engine's message.
+
+#include "store/DbError.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+struct sqlite3;
+
+// "Data Source=PATH;Database Password=PW", exactly this form.
+struct DbConnectionString {
+    QString path;
+    QString password;
+    // Throws DbError when the text has another form.
+    static DbConnectionString parse(const QString& text);
+};
+
+class DbConnection {
+public:
+    DbConnection() = default;
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    // Opens an existing file and reads its schema, so that a wrong key, a foreign file or
+    // damage on the first page fail here rather than at the first query. A missing file fails.
+    void open(const QString& connStr);
+    // Makes a new, empty encrypted file; fails when the file exists.
+    void create(const QString& connStr);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    QString path() const { return path_; }
+
+    // Runs one statement with bound parameters; returns the number of rows it changed.
+    int exec(const QString& sql, const QVariantList& params = {});
+    qint64 lastInsertId() const;
+
+    void begin();
+    void commit();
+    void rollback();
+
+    // The names of a table's columns in their order; empty when there is no such table.
+    QStringList columns(const QString& table);
+
+    sqlite3* handle() const { return db_; }
+    // Throws DbError with the connection's last message when rc is not a success code.
+    void check(int rc) const;
+
+private:
+    void openFile(const QString& connStr, bool create);
+    sqlite3* db_ = nullptr;
+    QString path_;
+};
+
+// Rolls back unless commit() was called, so a throw midway leaves no half-written rows.
+class DbTransaction {
+public:
+    explicit DbTransaction(DbConnection& conn);
+    ~DbTransaction();
+    DbTransaction(const DbTransaction&) = delete;
+    DbTransaction& operator=(const DbTransaction&) = delete;
+    void commit();
+
+private:
+    DbConnection& conn_;
+    bool done_ = false;
+};

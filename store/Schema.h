@@ -1,0 +1,23 @@
+#pragma once
+// The tables of a library file and the making of a new, empty one.
+
+#include "store/DbConnection.h"
+
+#include <QString>
+
+// The first password of a new library; the help file names it.
+inline constexpr const char* FirstPassword = "123456";
+// Name of the top category of a new library.
+inline constexpr const char* TopCategoryName = "全部图片";
+
+// Makes a new encrypted library at dbPath, keyed with the password of Global->ConnStr: the
+// three tables, the top category (ID 1) and the eight settings rows. Refuses an existing file.
+// Throws DbError.
+void CreateLibrary(const QString& dbPath);
+// Same, with an explicit connection string "Data Source=...;Database Password=...".
+void CreateLibraryWith(const QString& connStr);
+
+// Global->ConnStr with "%s" replaced by dbPath.
+QString LibraryConnStr(const QString& dbPath);
+// The library file inside a folder: DIR/Pic.mdb.
+QString LibraryFile(const QString& libraryDir);
