@@ -1,0 +1,71 @@
+#pragma once
+// JPEG reading and writing over libjpeg-turbo. Every libjpeg error ends at this boundary as an error
+// text; a stream that libjpeg only warns about as cut short is refused, never returned half drawn.
+// No state is shared between calls, so any thread may use these at once.
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+enum class JpegColorModel { Unknown, Grey, RGB, YCbCr, CMYK, YCCK };
+
+// Sources larger than this are refused before any pixel memory is taken.
+constexpr qint64 JpegMaxPixels = 100'000'000;
+
+struct JpegInfo {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    JpegColorModel colorModel = JpegColorModel::Unknown;
+    bool adobeMarker = false;
+};
+
+struct JpegHeader {
+    JpegInfo info;
+    QString error; // empty when the header was read
+    bool ok() const { return error.isEmpty(); }
+};
+
+struct JpegDecoded {
+    QImage image; // Format_RGB32; null on error
+    JpegInfo source;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+struct JpegEncoded {
+    QByteArray data; // a complete JFIF/Adobe stream, baseline, 8 bits
+    int width = 0;
+    int height = 0;
+    QImage image; // Transcode only: the picture as decoded, Format_RGB32
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Width, height, components and colour model from the header alone.
+JpegHeader ReadJpegHeader(const QByteArray& bytes);
+
+// The DCT scale denominator (1, 2, 4 or 8) giving the smallest output that still covers `cover`
+// (both sides at least as large). An empty `cover` gives 1.
+int JpegScaleFor(int width, int height, QSize cover);
+
+// Decodes to Format_RGB32. With a non-empty `cover`, decodes at JpegScaleFor's scale, so the result
+// is at least `cover` in both sides (or the full size when that is smaller). Greyscale, CMYK and
+// YCCK (Adobe inverted CMYK included) come out as RGB.
+JpegDecoded DecodeJpeg(const QByteArray& bytes, QSize cover = QSize());
+JpegDecoded DecodeJpegFile(const QString& path, QSize cover = QSize());
+
+enum class JpegEncodeColor {
+    YCbCr,
+    Grey, // one component; the picture is taken as grey levels
+};
+
+// Baseline, 8 bits, 4:2:0, quality 1-100 (clamped). Alpha is dropped, not composed.
+JpegEncoded EncodeJpeg(const QImage& image, int quality, JpegEncodeColor color = JpegEncodeColor::YCbCr);
+
+// Re-encodes a JPEG at its own size keeping its colour model (greyscale, RGB, YCbCr, CMYK, YCCK),
+// with the Adobe marker where the model needs one. `image` holds the decoded picture as RGB32.
+JpegEncoded TranscodeJpeg(const QByteArray& bytes, int quality);
+
+QString JpegColorModelName(JpegColorModel model);

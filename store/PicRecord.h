@@ -1,0 +1,74 @@
+#pragma once
+// The two picture columns of a Pic row: the stored picture and its 100 x 100 thumbnail, each a
+// JPEG stream enciphered with the picture key. Plain functions with no shared state: the importer
+// runs them on worker threads, the key text is passed in (Global->PicKey in the program).
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+constexpr int ThumbSide = 100;
+constexpr int StoredQuality = 80; // picture at its own size, and the viewer's save
+constexpr int ShrunkQuality = 90; // picture shrunk to the size limit
+constexpr int ThumbQuality = 90;
+
+// 100 x 100 white, the picture drawn into FitRect mode 0 with rows and columns dropped or
+// repeated (no smoothing). A null picture gives the white square.
+QImage MakeThumbnail(const QImage& picture);
+// The viewer's save: stretched over the whole square, proportions not kept.
+QImage MakeViewerThumbnail(const QImage& picture);
+
+// "256(8B)", "16777216(24B)", "真彩色(32B)" for four samples of 8 bits; depths of 31 bits and
+// more, whose colour count would not fit, read "真彩色(48B)" and the like.
+QString ColorXText(int samplesPerPixel, int bitsPerSample);
+
+// The size limit of new pictures (settings "USEWH", "MW", "MH").
+struct SizeLimit {
+    bool enabled = false;
+    int LimitW = 800;
+    int LimitH = 600;
+    // Whether a picture of this size is shrunk.
+    bool exceeds(QSize picture) const;
+};
+
+// The stored size under the limit: FitRect mode 2 into LimitW x LimitH when the picture is larger
+// than the limit in either side, else unchanged. Never below 1 x 1.
+QSize LimitedSize(QSize picture, const SizeLimit& limit);
+// The picture stretched (nearest neighbour) to LimitedSize; unchanged when within the limit.
+QImage ShrinkToLimit(const QImage& picture, const SizeLimit& limit);
+
+struct EncodedPicture {
+    QByteArray picData;  // enciphered JPEG of the stored picture
+    QByteArray smallPic; // enciphered JPEG of the thumbnail
+    int width = 0;       // WidthX, HeightX: the stored picture's size
+    int height = 0;
+    QImage thumbnail; // the 100 x 100 thumbnail before encoding, for the list
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// A decoded picture for a new row: YCbCr at quality 80 at its own size, 90 when shrunk. Alpha is
+// laid over white first.
+EncodedPicture EncodePicture(const QImage& picture, const SizeLimit& limit, const QString& picKey);
+// A JPEG file's bytes for a new row: its colour model carried over at quality 80 when stored at its
+// own size; shrunk pictures are written in YCbCr at 90.
+EncodedPicture EncodeJpegSource(const QByteArray& jpegBytes, const SizeLimit& limit,
+                                const QString& picKey);
+// The viewer's save: quality 80 at its own size, thumbnail stretched over the square.
+EncodedPicture EncodeEditedPicture(const QImage& picture, const QString& picKey);
+
+struct StoredImage {
+    QImage image; // Format_RGB32; null on error
+    QString error; // "missing picture" when the value is empty, or why it did not decode
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Deciphers and decodes PicData or SmallPic. A non-empty `cover` decodes at the smallest DCT scale
+// that still covers it (faster for previews).
+StoredImage DecodeStoredPicture(const QByteArray& stored, const QString& picKey, QSize cover = QSize());
+// A SmallPic value as the list shows it: stretched onto 100 x 100 (one to one for our own).
+StoredImage DecodeStoredThumbnail(const QByteArray& stored, const QString& picKey);
+// The preview: natural size when the picture fits the box, else scaled down to fit with its
+// proportions kept (FitRect modes 1 and 2); the caller centres it.
+StoredImage MakePreview(const QByteArray& stored, const QString& picKey, int boxW, int boxH);
