@@ -19,6 +19,9 @@ struct TRect {
 QByteArray AnsiBytes(const QString& text);
 QString AnsiText(const QByteArray& bytes);
 
+// Removes leading and trailing blanks and control characters (everything up to U+0020).
+QString TrimBlanks(const QString& text);
+
 // kind: 1 whole number (32-bit), 2 date in the locale's short format, 3 floating number with the
 // locale's decimal separator, 4 time of day. Blank text is never valid.
 bool IsValidValue(const QString& text, int kind);

@@ -1,0 +1,50 @@
+#pragma once
+// DES with 8-bit cipher feedback for texts and CBC with a short-tail rule for picture bytes.
+// The schedule and chaining state are wiped when the object is done with.
+
+#include <QByteArray>
+#include <QString>
+
+#include <nettle/des.h>
+
+#include <array>
+#include <cstdint>
+
+class DesCipher {
+public:
+    using Block = std::array<std::uint8_t, DES_BLOCK_SIZE>;
+
+    DesCipher();
+    ~DesCipher();
+    DesCipher(const DesCipher&) = delete;
+    DesCipher& operator=(const DesCipher&) = delete;
+
+    // Key = first 8 bytes of the SHA-1 of the text's code-page-936 bytes; IV = E(0).
+    void KeyFromText(const QString& keyText);
+    // Installs 8 key bytes; IV is E(0) unless iv (8 bytes) is given.
+    void KeyFromBytes(const QByteArray& key, const QByteArray& iv = QByteArray());
+    void Rewind();
+
+    // All of these continue from Chain and throw std::logic_error when no key is installed.
+    QByteArray CfbEncipher(const QByteArray& plain);
+    QByteArray CfbDecipher(const QByteArray& cipher);
+    QByteArray CbcEncipher(const QByteArray& plain);
+    QByteArray CbcDecipher(const QByteArray& cipher);
+
+    void Wipe();
+    bool Keyed() const { return keyed; }
+    const Block& IV() const { return iv; }
+    const Block& Chain() const { return chain; }
+    const Block& Temp() const { return temp; }
+
+private:
+    void RequireKey() const;
+    QByteArray Cfb(const QByteArray& input, bool encipher);
+    void ShortTail(const char* in, char* out, int r);
+
+    des_ctx schedule;
+    Block iv;
+    Block chain;
+    Block temp;
+    bool keyed = false;
+};
