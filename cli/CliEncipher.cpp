@@ -5,8 +5,7 @@
 #include "shell/UnitLib.h"
 
 namespace {
-int Encipher(CliContext& ctx)
-{
+int Encipher(CliContext& ctx) {
     if (ctx.args.size() != 1) {
         ctx.err << "usage: morvane-cli encipher TEXT\n";
         return CliUsage;

@@ -14,45 +14,41 @@ namespace {
 // From this size on, CBC decryption runs on two threads; below it a thread costs more than it saves.
 constexpr qsizetype ParallelDecipherBytes = 256 * 1024;
 
-void EncryptBlocks(const void* ctx, size_t length, uint8_t* dst, const uint8_t* src)
-{
+void EncryptBlocks(const void* ctx, size_t length, uint8_t* dst, const uint8_t* src) {
     des_encrypt(static_cast<const des_ctx*>(ctx), length, dst, src);
 }
 
-void DecryptBlocks(const void* ctx, size_t length, uint8_t* dst, const uint8_t* src)
-{
+void DecryptBlocks(const void* ctx, size_t length, uint8_t* dst, const uint8_t* src) {
     des_decrypt(static_cast<const des_ctx*>(ctx), length, dst, src);
 }
 
-uint8_t* Bytes(QByteArray& a) { return reinterpret_cast<uint8_t*>(a.data()); }
-const uint8_t* Bytes(const QByteArray& a) { return reinterpret_cast<const uint8_t*>(a.constData()); }
+uint8_t* Bytes(QByteArray& a) {
+    return reinterpret_cast<uint8_t*>(a.data());
+}
+const uint8_t* Bytes(const QByteArray& a) {
+    return reinterpret_cast<const uint8_t*>(a.constData());
+}
 } // namespace
 
-DesCipher::DesCipher()
-{
+DesCipher::DesCipher() {
     Wipe();
 }
 
-DesCipher::~DesCipher()
-{
-    if (keyed)
-        Wipe();
+DesCipher::~DesCipher() {
+    if (keyed) Wipe();
 }
 
-void DesCipher::KeyFromText(const QString& keyText)
-{
+void DesCipher::KeyFromText(const QString& keyText) {
     TSHA sha;
     sha.Start();
     sha.AddText(AnsiBytes(keyText));
     KeyFromBytes(sha.Finish().left(DES_KEY_SIZE));
 }
 
-void DesCipher::KeyFromBytes(const QByteArray& key, const QByteArray& initialVector)
-{
+void DesCipher::KeyFromBytes(const QByteArray& key, const QByteArray& initialVector) {
     if (key.size() != DES_KEY_SIZE || (!initialVector.isEmpty() && initialVector.size() != DES_BLOCK_SIZE))
         throw std::invalid_argument("DES key and initial vector are 8 bytes each");
-    if (keyed)
-        Wipe();
+    if (keyed) Wipe();
     // A weak key is refused by nettle's return value only; the schedule is set all the same,
     // and a key derived from a digest is used as it comes.
     des_set_key(&schedule, Bytes(key));
@@ -66,19 +62,15 @@ void DesCipher::KeyFromBytes(const QByteArray& key, const QByteArray& initialVec
     keyed = true;
 }
 
-void DesCipher::Rewind()
-{
+void DesCipher::Rewind() {
     chain = iv;
 }
 
-void DesCipher::RequireKey() const
-{
-    if (!keyed)
-        throw std::logic_error("DES cipher used without a key");
+void DesCipher::RequireKey() const {
+    if (!keyed) throw std::logic_error("DES cipher used without a key");
 }
 
-QByteArray DesCipher::Cfb(const QByteArray& input, bool encipher)
-{
+QByteArray DesCipher::Cfb(const QByteArray& input, bool encipher) {
     RequireKey();
     QByteArray output(input.size(), Qt::Uninitialized);
     if (encipher)
@@ -90,28 +82,24 @@ QByteArray DesCipher::Cfb(const QByteArray& input, bool encipher)
     return output;
 }
 
-QByteArray DesCipher::CfbEncipher(const QByteArray& plain)
-{
+QByteArray DesCipher::CfbEncipher(const QByteArray& plain) {
     return Cfb(plain, true);
 }
 
-QByteArray DesCipher::CfbDecipher(const QByteArray& cipher)
-{
+QByteArray DesCipher::CfbDecipher(const QByteArray& cipher) {
     return Cfb(cipher, false);
 }
 
 // The last n mod 8 bytes are XORed with the enciphered chain, the same way in both directions,
 // so the ciphertext is exactly as long as the plain bytes.
-void DesCipher::ShortTail(const char* in, char* out, int r)
-{
+void DesCipher::ShortTail(const char* in, char* out, int r) {
     des_encrypt(&schedule, DES_BLOCK_SIZE, temp.data(), chain.data());
     chain = temp;
     for (int i = 0; i < r; ++i)
         out[i] = char(uint8_t(in[i]) ^ temp[i]);
 }
 
-QByteArray DesCipher::CbcEncipher(const QByteArray& plain)
-{
+QByteArray DesCipher::CbcEncipher(const QByteArray& plain) {
     RequireKey();
     QByteArray output(plain.size(), Qt::Uninitialized);
     const qsizetype whole = plain.size() - plain.size() % DES_BLOCK_SIZE;
@@ -121,16 +109,14 @@ QByteArray DesCipher::CbcEncipher(const QByteArray& plain)
     return output;
 }
 
-QByteArray DesCipher::CbcDecipher(const QByteArray& cipher)
-{
+QByteArray DesCipher::CbcDecipher(const QByteArray& cipher) {
     RequireKey();
     QByteArray output(cipher.size(), Qt::Uninitialized);
     const qsizetype whole = cipher.size() - cipher.size() % DES_BLOCK_SIZE;
     // Each plain block needs only its own and the previous ciphertext block, so the second half
     // can be deciphered beside the first, starting from the ciphertext block before it.
     qsizetype split = 0;
-    if (whole >= ParallelDecipherBytes)
-        split = (whole / DES_BLOCK_SIZE / 2) * DES_BLOCK_SIZE;
+    if (whole >= ParallelDecipherBytes) split = (whole / DES_BLOCK_SIZE / 2) * DES_BLOCK_SIZE;
     if (split > 0) {
         Block secondChain;
         std::memcpy(secondChain.data(), cipher.constData() + split - DES_BLOCK_SIZE, DES_BLOCK_SIZE);
@@ -151,8 +137,7 @@ QByteArray DesCipher::CbcDecipher(const QByteArray& cipher)
     return output;
 }
 
-void DesCipher::Wipe()
-{
+void DesCipher::Wipe() {
     explicit_bzero(&schedule, sizeof schedule);
     iv.fill(0xFF);
     chain.fill(0xFF);

@@ -19,21 +19,18 @@ namespace {
 const QString StoredDbPassword = QStringLiteral("RqHuSlUGkzn24zrL");
 const QString StoredPicKeyText = QStringLiteral("Z00KZMpIZz1zGno5");
 
-QString StoredText(const PreferenceStore& store, const QString& name, const QString& builtIn)
-{
+QString StoredText(const PreferenceStore& store, const QString& name, const QString& builtIn) {
     return store.Contains(name) ? store.ReadString(name) : builtIn;
 }
 } // namespace
 
-QString DefaultTitle(const QString& exePath)
-{
+QString DefaultTitle(const QString& exePath) {
     QString name = QFileInfo(exePath).fileName();
     name = name.left(name.indexOf('.') < 0 ? name.size() : name.indexOf('.'));
     return name.left(1) + name.mid(1).toLower();
 }
 
-TGlobal::TGlobal(const QString& preferenceFile)
-{
+TGlobal::TGlobal(const QString& preferenceFile) {
     const QString program = QCoreApplication::applicationFilePath();
     RegKey = DefaultTitle(program);
     AppPath = QFileInfo(program).absolutePath() + "/";
@@ -47,8 +44,7 @@ TGlobal::TGlobal(const QString& preferenceFile)
 
 TGlobal::~TGlobal() = default;
 
-bool TGlobal::AcceptsExtension(const QString& path) const
-{
+bool TGlobal::AcceptsExtension(const QString& path) const {
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf('.');
     return dot >= 0 && ExtList.contains(name.mid(dot), Qt::CaseInsensitive);

@@ -14,21 +14,18 @@
 
 #include <stdexcept>
 
-QByteArray AnsiBytes(const QString& text)
-{
+QByteArray AnsiBytes(const QString& text) {
     // GBK is code page 936 under Qt's converters; unmappable characters come out as "?".
     QStringEncoder encoder("GBK");
     return encoder.encode(text);
 }
 
-QString AnsiText(const QByteArray& bytes)
-{
+QString AnsiText(const QByteArray& bytes) {
     QStringDecoder decoder("GBK");
     return decoder.decode(bytes);
 }
 
-QString TrimBlanks(const QString& text)
-{
+QString TrimBlanks(const QString& text) {
     qsizetype first = 0;
     qsizetype last = text.size();
     while (first < last && text[first].unicode() <= ' ')
@@ -40,40 +37,31 @@ QString TrimBlanks(const QString& text)
 
 namespace {
 // The locale's short formats often carry two-digit years; four digits are accepted as well.
-bool IsDate(const QLocale& locale, const QString& text)
-{
+bool IsDate(const QLocale& locale, const QString& text) {
     const QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (locale.toDate(text, format).isValid())
-        return true;
+    if (locale.toDate(text, format).isValid()) return true;
     QString longYear = format;
-    if (!longYear.contains("yyyy"))
-        longYear.replace("yy", "yyyy");
+    if (!longYear.contains("yyyy")) longYear.replace("yy", "yyyy");
     return locale.toDate(text, longYear).isValid();
 }
 
-bool IsTime(const QLocale& locale, const QString& text)
-{
-    for (const QString& format : {locale.timeFormat(QLocale::ShortFormat),
-                                  locale.timeFormat(QLocale::LongFormat), QStringLiteral("H:mm"),
-                                  QStringLiteral("H:mm:ss")}) {
-        if (locale.toTime(text, format).isValid())
-            return true;
+bool IsTime(const QLocale& locale, const QString& text) {
+    for (const QString& format :
+         {locale.timeFormat(QLocale::ShortFormat), locale.timeFormat(QLocale::LongFormat),
+          QStringLiteral("H:mm"), QStringLiteral("H:mm:ss")}) {
+        if (locale.toTime(text, format).isValid()) return true;
     }
     return false;
 }
 
-PreferenceStore& Preferences()
-{
-    if (!Global || !Global->Reg)
-        throw std::logic_error("preferences used before the global state exists");
+PreferenceStore& Preferences() {
+    if (!Global || !Global->Reg) throw std::logic_error("preferences used before the global state exists");
     return *Global->Reg;
 }
 } // namespace
 
-bool IsValidValue(const QString& text, int kind)
-{
-    if (TrimBlanks(text).isEmpty())
-        return false;
+bool IsValidValue(const QString& text, int kind) {
+    if (TrimBlanks(text).isEmpty()) return false;
     const QLocale locale;
     bool ok = false;
     switch (kind) {
@@ -92,32 +80,27 @@ bool IsValidValue(const QString& text, int kind)
     }
 }
 
-QString ReadRegStr(const QString& name)
-{
+QString ReadRegStr(const QString& name) {
     return Preferences().ReadString(name);
 }
 
-int ReadRegInt(const QString& name)
-{
+int ReadRegInt(const QString& name) {
     const QString text = ReadRegStr(name);
     return IsValidValue(text, 1) ? text.toInt() : -1;
 }
 
-void WriteRegStr(const QString& value, const QString& name)
-{
+void WriteRegStr(const QString& value, const QString& name) {
     Preferences().WriteString(name, value);
 }
 
-TRect FitRect(int boxW, int boxH, int picW, int picH, int mode)
-{
+TRect FitRect(int boxW, int boxH, int picW, int picH, int mode) {
     const bool fits = boxW >= picW && boxH >= picH;
     if (fits && mode == 0) {
         const int left = int((boxW - picW) / 2.0);
         const int top = int((boxH - picH) / 2.0);
         return {left, top, left + picW, top + picH};
     }
-    if (fits && mode == 1)
-        return {0, 0, picW, picH};
+    if (fits && mode == 1) return {0, 0, picW, picH};
     if (picW == 0 || picH == 0 || boxH == 0)
         throw std::invalid_argument("FitRect: cannot scale with a zero width or height");
     const bool wide = double(picW) / picH >= double(boxW) / boxH;
@@ -129,54 +112,44 @@ TRect FitRect(int boxW, int boxH, int picW, int picH, int mode)
         w = int(double(boxH) / picH * picW);
         h = boxH;
     }
-    if (mode == 2)
-        return {0, 0, w, h};
+    if (mode == 2) return {0, 0, w, h};
     const int left = int((boxW - w) / 2.0);
     const int top = int((boxH - h) / 2.0);
     return {left, top, w + left, h + top};
 }
 
-QString FileTitle(const QString& path)
-{
+QString FileTitle(const QString& path) {
     qsizetype separator = -1;
     for (const QChar c : {QChar('\\'), QChar(':'), QChar('/')})
         separator = std::max(separator, path.lastIndexOf(c));
     const QString name = path.mid(separator + 1);
     const qsizetype dot = name.lastIndexOf('.');
     const qsizetype extLength = dot < 0 ? 0 : name.size() - dot;
-    if (!name.isEmpty() && extLength < name.size())
-        return name.left(name.size() - extLength);
+    if (!name.isEmpty() && extLength < name.size()) return name.left(name.size() - extLength);
     return name;
 }
 
-QString KiloText(qint64 bytes)
-{
+QString KiloText(qint64 bytes) {
     // Tenths of a kilobyte, rounded half away from zero.
     const qint64 tenths = (bytes * 10 * 2 + (bytes < 0 ? -1024 : 1024)) / 2048;
     const qint64 whole = std::abs(tenths) / 10;
     const qint64 digit = std::abs(tenths) % 10;
     QString text = tenths < 0 ? QStringLiteral("-") : QString();
-    if (whole > 0)
-        text += QString::number(whole);
-    if (digit > 0)
-        text += QLocale().decimalPoint() + QString::number(digit);
+    if (whole > 0) text += QString::number(whole);
+    if (digit > 0) text += QLocale().decimalPoint() + QString::number(digit);
     return text;
 }
 
-bool GetFileSizeAndDate(const QString& path, QString& sizeText, QDateTime& modified)
-{
+bool GetFileSizeAndDate(const QString& path, QString& sizeText, QDateTime& modified) {
     const QFileInfo info(path);
-    if (!info.isFile())
-        return false;
+    if (!info.isFile()) return false;
     // Opened for reading only, so read-only pictures are accepted too.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    if (!file.open(QIODevice::ReadOnly)) return false;
     const qint64 size = file.size();
     file.close();
     QDateTime time = info.lastModified().toLocalTime();
-    if (!time.isValid())
-        return false;
+    if (!time.isValid()) return false;
     // DOS date-times count whole even seconds.
     const QTime t = time.time();
     time.setTime(QTime(t.hour(), t.minute(), t.second() - t.second() % 2));
@@ -185,19 +158,15 @@ bool GetFileSizeAndDate(const QString& path, QString& sizeText, QDateTime& modif
     return true;
 }
 
-bool GetFileVersion(const QString& path, int& major, int& minor, int& release, int& build)
-{
-    if (!QCoreApplication::instance())
-        return false;
+bool GetFileVersion(const QString& path, int& major, int& minor, int& release, int& build) {
+    if (!QCoreApplication::instance()) return false;
     const QFileInfo file(path);
-    if (!file.isFile())
-        return false;
+    if (!file.isFile()) return false;
     const QFileInfo program(QCoreApplication::applicationFilePath());
     const bool ownProgram = file.canonicalFilePath() == program.canonicalFilePath() ||
                             (file.canonicalPath() == program.canonicalPath() &&
                              (file.fileName() == "Morvane" || file.fileName() == "morvane-cli"));
-    if (!ownProgram)
-        return false;
+    if (!ownProgram) return false;
     major = ProgramVersion.major;
     minor = ProgramVersion.minor;
     release = ProgramVersion.release;
@@ -205,16 +174,14 @@ bool GetFileVersion(const QString& path, int& major, int& minor, int& release, i
     return true;
 }
 
-QString GetTempFile()
-{
+QString GetTempFile() {
     const QDir temp(QDir::tempPath());
     // Like the system's unique names: a 16-bit counter from a varying start, the name claimed
     // by creating the file exclusively, so two callers never get the same name.
     const quint32 start = QRandomGenerator::global()->bounded(0x10000u);
     for (quint32 i = 0; i < 0x10000u; ++i) {
         const quint32 unique = ((start + i) & 0xFFFFu) | (((start + i) & 0xFFFFu) == 0);
-        const QString name =
-            temp.absoluteFilePath("~SM" + QString::number(unique, 16).toUpper() + ".TMP");
+        const QString name = temp.absoluteFilePath("~SM" + QString::number(unique, 16).toUpper() + ".TMP");
         QFile file(name);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             file.close();

@@ -45,7 +45,9 @@ bool GetFileSizeAndDate(const QString& path, QString& sizeText, QDateTime& modif
 // Bytes as kilobytes in the "#.#" form: 102400 -> "100", 1536 -> "1.5", 512 -> ".5", 0 -> "".
 QString KiloText(qint64 bytes);
 
-template <class T> T IIF(bool flag, T whenTrue, T whenFalse) { return flag ? whenTrue : whenFalse; }
+template <class T> T IIF(bool flag, T whenTrue, T whenFalse) {
+    return flag ? whenTrue : whenFalse;
+}
 
 // The compiled-in version, for the program's own executables; false (outputs untouched) otherwise.
 bool GetFileVersion(const QString& path, int& major, int& minor, int& release, int& build);
