@@ -1,10 +1,32 @@
-#include <QApplication>
-#include <QMainWindow>
+// Program entry: one instance per user, the global state, the library, the login, the main window.
 
-int main(int argc, char** argv)
-{
+#include "browser/UnitFrmMain.h"
+#include "platform/SingleInstance.h"
+#include "shell/UnitGlobal.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    // The guard comes first: a second start neither builds the global state nor opens the library.
+    SingleInstance instance;
+    if (instance.askRunningToShow()) return 0;
+
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.show();
-    return app.exec();
+    instance.listen();
+
+    // The preference key comes from the executable's name; the application title (AppTitle) plays
+    // no part in it.
+    Global = new TGlobal;
+
+    // ---- Data module: open the library beside the program and load its settings into Global. When
+    // ---- it cannot be opened, show "不能打开数据库", delete Global and return here.
+
+    // ---- Login: when Global->UsePass == "1", show the login dialog modally without an owner; when it
+    // ---- does not end with OK, delete Global and the data module and return 0 without a message.
+
+    TFrmMain frmMain;
+    QObject::connect(&instance, &SingleInstance::showRequested, &frmMain, &TFrmMain::BringToFront);
+    frmMain.show();
+    app.exec();
+    return 0;
 }

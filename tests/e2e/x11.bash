@@ -1,0 +1,115 @@
+# Sourced by the end-to-end scripts: a private X server, private configuration and runtime folders,
+# and the removal of everything started here when the script ends. $1 is the build directory.
+
+BUILD=${1:?usage: $0 BUILD_DIR}
+MORVANE=$BUILD/Morvane
+TITLE=Tessik
+
+if ! command -v Xvfb >/dev/null; then
+    echo "SKIP: Xvfb is not installed"
+    exit 0
+fi
+for tool in xdotool xclip xwininfo python3; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
+done
+
+WORK=$(mktemp -d)
+STARTED=()
+cleanup() {
+    for pid in "${STARTED[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${STARTED[@]}"; do wait "$pid" 2>/dev/null; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+export XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# The server picks a free display number itself and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+STARTED+=($!)
+for _ in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    sleep 0.1
+done
+[ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=:$(head -n1 "$WORK/display")
+
+# Starts the program in the background; its pid goes to MORVANE_PID.
+start_morvane() {
+    "$MORVANE" >>"$WORK/morvane.log" 2>&1 &
+    MORVANE_PID=$!
+    STARTED+=("$MORVANE_PID")
+}
+
+# Prints the id of the program's visible main window, waiting up to ten seconds for it.
+main_window() {
+    timeout 10 xdotool search --sync --onlyvisible --name "$TITLE" | head -n1
+}
+
+# Prints the window of the two that lies higher in the stacking order.
+upper_window() {
+    local a b
+    a=$(printf '0x%x' "$1")
+    b=$(printf '0x%x' "$2")
+    # xwininfo lists the root's children from the top down.
+    xwininfo -root -children | awk -v a="$a" -v b="$b" '$1 == a || $1 == b { print $1; exit }'
+}
+
+# Asks a window to close the way a window manager's close button does.
+close_window() {
+    python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+display = x.XOpenDisplay(None)
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1])
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(display, event.xclient.window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+PY
+}
+
+# Waits up to ten seconds for a background process to end; its exit code goes to EXIT_CODE.
+wait_exit() {
+    for _ in $(seq 100); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$1" 2>/dev/null && fail "process $1 did not end"
+    wait "$1"
+    EXIT_CODE=$?
+}
+
+clipboard() {
+    xclip -o -selection clipboard 2>/dev/null
+}
+
+set_clipboard() {
+    printf '%s' "$1" | xclip -selection clipboard
+}
