@@ -17,6 +17,10 @@ void CreateLibrary(const QString& dbPath);
 // Same, with an explicit connection string "Data Source=...;Database Password=...".
 void CreateLibraryWith(const QString& connStr);
 
+// Opens a library file with the key of Global->ConnStr and checks that it holds the three
+// tables. Throws DbError for a missing, foreign or damaged file.
+void OpenLibraryFile(DbConnection& conn, const QString& dbPath);
+
 // Global->ConnStr with "%s" replaced by dbPath.
 QString LibraryConnStr(const QString& dbPath);
 // The library file inside a folder: DIR/Pic.mdb.

@@ -1,0 +1,65 @@
+// verify: every stored picture and thumbnail deciphers and decodes; every link has its holder.
+
+#include "cli/CliLibrary.h"
+#include "shell/UnitGlobal.h"
+#include "store/DbQuery.h"
+#include "store/PicRecord.h"
+
+namespace {
+// One line per broken row; true when the row is sound.
+bool verifyHolder(CliContext& ctx, DbConnection& conn, int id)
+{
+    try {
+        const std::optional<PicBlobs> blobs = ReadPicBlobs(conn, id);
+        if (!blobs)
+            return true; // deleted meanwhile
+        const StoredImage picture = DecodeStoredPicture(blobs->PicData, Global->PicKey);
+        const StoredImage thumb = DecodeStoredThumbnail(blobs->SmallPic, Global->PicKey);
+        if (!picture.ok())
+            ctx.err << id << ": picture: " << picture.error << "\n";
+        if (!thumb.ok())
+            ctx.err << id << ": thumbnail: " << thumb.error << "\n";
+        return picture.ok() && thumb.ok();
+    } catch (const DbError& e) {
+        ctx.err << id << ": " << e.message << "\n";
+        return false;
+    }
+}
+
+bool verifyLinks(CliContext& ctx, DbConnection& conn)
+{
+    DbQuery orphans(conn, QStringLiteral("SELECT l.ID, l.LinkID FROM Pic l WHERE l.LinkID > 0 AND"
+                                         " NOT EXISTS (SELECT 1 FROM Pic h WHERE h.ID = l.LinkID)"
+                                         " ORDER BY l.ID"));
+    bool sound = true;
+    while (orphans.next()) {
+        ctx.err << orphans.integer(0) << ": links to " << orphans.integer(1) << ", which is gone\n";
+        sound = false;
+    }
+    return sound;
+}
+
+int runVerify(CliContext& ctx)
+{
+    if (!ctx.args.isEmpty())
+        return CliUsage;
+    DbConnection conn;
+    if (!OpenCliLibrary(ctx, conn))
+        return CliUsage;
+    bool sound = true;
+    try {
+        const std::vector<int> ids = HolderIDs(conn);
+        for (int id : ids)
+            sound = verifyHolder(ctx, conn, id) && sound;
+        sound = verifyLinks(ctx, conn) && sound;
+        if (sound)
+            ctx.out << ids.size() << " pictures verified\n";
+    } catch (const DbError& e) {
+        ctx.err << "cannot read the picture table: " << e.message << "\n";
+        return CliItemFailed;
+    }
+    return sound ? CliOk : CliItemFailed;
+}
+
+CliCommand reg("verify", "", runVerify);
+} // namespace

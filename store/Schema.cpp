@@ -1,0 +1,101 @@
+#include "store/Schema.h"
+
+#include "shell/UnitGlobal.h"
+#include "shell/UnitLib.h"
+#include "store/SettingsTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace {
+// Blobs last, PicData the very last: a list query reads a row's leading columns without
+// walking the overflow pages of its picture.
+const char* const SchemaStatements[] = {
+    "CREATE TABLE sType (ID INTEGER PRIMARY KEY AUTOINCREMENT, UPID INTEGER NOT NULL DEFAULT 0,"
+    " sType TEXT NOT NULL DEFAULT '', img INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX sTypeUPID ON sType(UPID)",
+    "CREATE TABLE Pic (ID INTEGER PRIMARY KEY AUTOINCREMENT, TID INTEGER NOT NULL DEFAULT 0,"
+    " PicName TEXT, PicPath TEXT, AddAt TEXT DEFAULT (datetime('now','localtime')),"
+    " ModifyDate TEXT, Memo1 TEXT, Memo2 TEXT, Memo3 TEXT, Memo4 TEXT, Memo5 TEXT,"
+    " SizeX TEXT, WidthX INTEGER, HeightX INTEGER, ColorX TEXT, LinkID INTEGER DEFAULT 0,"
+    " SmallPic BLOB, PicData BLOB)",
+    "CREATE INDEX PicTID ON Pic(TID)",
+    "CREATE INDEX PicLinkID ON Pic(LinkID)",
+    "CREATE TABLE TbSet (sName TEXT NOT NULL UNIQUE COLLATE NOCASE, sValue TEXT)",
+};
+
+void fillLibrary(DbConnection& conn)
+{
+    DbTransaction tx(conn);
+    for (const char* sql : SchemaStatements)
+        conn.exec(QString::fromUtf8(sql));
+    conn.exec(QStringLiteral("INSERT INTO sType (ID, UPID, sType, img) VALUES (1, 0, ?, 0)"),
+              {QString::fromUtf8(TopCategoryName)});
+    const QStringList values = {QStringLiteral("3"),   QString(),           QStringLiteral("0"),
+                                QStringLiteral("0"),   QStringLiteral("800"), QStringLiteral("600"),
+                                QStringLiteral("0"),   HashPassword(QString::fromUtf8(FirstPassword))};
+    const QStringList& keys = SettingKeys();
+    for (int i = 0; i < keys.size(); ++i)
+        conn.exec(QStringLiteral("INSERT INTO TbSet (sName, sValue) VALUES (?, ?)"),
+                  {keys[i], values[i]});
+    tx.commit();
+}
+} // namespace
+
+QString LibraryConnStr(const QString& dbPath)
+{
+    QString connStr = Global->ConnStr;
+    return connStr.replace(QLatin1String("%s"), dbPath);
+}
+
+QString LibraryFile(const QString& libraryDir)
+{
+    return QDir(libraryDir).filePath(QStringLiteral("Pic.mdb"));
+}
+
+void CreateLibrary(const QString& dbPath)
+{
+    CreateLibraryWith(LibraryConnStr(dbPath));
+}
+
+void CreateLibraryWith(const QString& connStr)
+{
+    const DbConnectionString parts = DbConnectionString::parse(connStr);
+    const QString target = parts.path;
+    if (QFileInfo::exists(target))
+        throw DbError(0, QStringLiteral("%1 exists already").arg(target));
+    // Built under a private name and renamed at the end, so that a failure leaves no half-made
+    // library that a later run would refuse to replace.
+    const QString scratch = QFileInfo(target).absolutePath() + QStringLiteral("/.Pic-")
+                            + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".new");
+    const QString scratchConn =
+        QStringLiteral("Data Source=") + scratch + QStringLiteral(";Database Password=") + parts.password;
+    try {
+        DbConnection conn;
+        conn.create(scratchConn);
+        fillLibrary(conn);
+        conn.close();
+    } catch (...) {
+        QFile::remove(scratch);
+        throw;
+    }
+    // rename() never replaces an existing file, so a library made meanwhile is kept.
+    if (!QFile::rename(scratch, target)) {
+        QFile::remove(scratch);
+        throw DbError(0, QStringLiteral("cannot create %1").arg(target));
+    }
+}
+
+void OpenLibraryFile(DbConnection& conn, const QString& dbPath)
+{
+    conn.open(LibraryConnStr(dbPath));
+    for (const char* table : {"sType", "Pic", "TbSet"}) {
+        if (conn.columns(QString::fromLatin1(table)).isEmpty()) {
+            conn.close();
+            throw DbError(0, QStringLiteral("%1 is no picture library (no table %2)")
+                                 .arg(dbPath, QString::fromLatin1(table)));
+        }
+    }
+}
