@@ -13,7 +13,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev
   fonts-noto-cjk
   libbenchmark-dev
-  xvfb xdotool xclip x11-utils
+  xvfb xdotool xclip x11-utils python3
 )
 
 missing=()
