@@ -75,7 +75,8 @@ void BM_PreviewFullDecode(benchmark::State& state) {
     const QByteArray& stored = Pictures().stored;
     for (auto _ : state) {
         const StoredImage full = DecodeStoredPicture(stored, Key);
-        benchmark::DoNotOptimize(full.image.scaled(274, 206, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        benchmark::DoNotOptimize(
+            full.image.scaled(274, 206, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
 }
 BENCHMARK(BM_PreviewFullDecode)->Unit(benchmark::kMillisecond);

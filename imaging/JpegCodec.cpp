@@ -44,12 +44,10 @@ struct ErrorTrap {
 // Warnings are counted as usual, but data that ran out or broke off leaves part of the picture
 // undrawn: that picture is unreadable.
 void TrapMessage(j_common_ptr cinfo, int level) {
-    if (level >= 0)
-        return; // trace messages
+    if (level >= 0) return; // trace messages
     cinfo->err->num_warnings++;
     const int code = cinfo->err->msg_code;
-    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)
-        TrapError(cinfo);
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) TrapError(cinfo);
 }
 
 ErrorTrap::ErrorTrap() {
@@ -66,8 +64,7 @@ void LimitScans(j_common_ptr cinfo) {
 
 // setjmp may only be called where the jump lands; this frame outlives the work.
 template <class Work> bool Guarded(ErrorTrap& trap, Work&& work) {
-    if (setjmp(trap.jump))
-        return false;
+    if (setjmp(trap.jump)) return false;
     work();
     return true;
 }
@@ -152,28 +149,42 @@ QByteArray OutputBuffer(int width, int height, int components) {
 
 JpegColorModel ModelOf(J_COLOR_SPACE space) {
     switch (space) {
-    case JCS_GRAYSCALE: return JpegColorModel::Grey;
-    case JCS_RGB: return JpegColorModel::RGB;
-    case JCS_YCbCr: return JpegColorModel::YCbCr;
-    case JCS_CMYK: return JpegColorModel::CMYK;
-    case JCS_YCCK: return JpegColorModel::YCCK;
-    default: return JpegColorModel::Unknown;
+    case JCS_GRAYSCALE:
+        return JpegColorModel::Grey;
+    case JCS_RGB:
+        return JpegColorModel::RGB;
+    case JCS_YCbCr:
+        return JpegColorModel::YCbCr;
+    case JCS_CMYK:
+        return JpegColorModel::CMYK;
+    case JCS_YCCK:
+        return JpegColorModel::YCCK;
+    default:
+        return JpegColorModel::Unknown;
     }
 }
 
 J_COLOR_SPACE SpaceOf(JpegColorModel model) {
     switch (model) {
-    case JpegColorModel::Grey: return JCS_GRAYSCALE;
-    case JpegColorModel::RGB: return JCS_RGB;
-    case JpegColorModel::YCbCr: return JCS_YCbCr;
-    case JpegColorModel::CMYK: return JCS_CMYK;
-    case JpegColorModel::YCCK: return JCS_YCCK;
-    case JpegColorModel::Unknown: break;
+    case JpegColorModel::Grey:
+        return JCS_GRAYSCALE;
+    case JpegColorModel::RGB:
+        return JCS_RGB;
+    case JpegColorModel::YCbCr:
+        return JCS_YCbCr;
+    case JpegColorModel::CMYK:
+        return JCS_CMYK;
+    case JpegColorModel::YCCK:
+        return JCS_YCCK;
+    case JpegColorModel::Unknown:
+        break;
     }
     return JCS_UNKNOWN;
 }
 
-bool IsInk(JpegColorModel model) { return model == JpegColorModel::CMYK || model == JpegColorModel::YCCK; }
+bool IsInk(JpegColorModel model) {
+    return model == JpegColorModel::CMYK || model == JpegColorModel::YCCK;
+}
 
 JpegInfo InfoOf(const jpeg_decompress_struct& cinfo) {
     JpegInfo info;
@@ -187,8 +198,7 @@ JpegInfo InfoOf(const jpeg_decompress_struct& cinfo) {
 
 // What libjpeg hands out for a source of this model: RGB32 directly, or grey and ink rows to convert.
 J_COLOR_SPACE NativeOutput(JpegColorModel model) {
-    if (model == JpegColorModel::Grey)
-        return JCS_GRAYSCALE;
+    if (model == JpegColorModel::Grey) return JCS_GRAYSCALE;
     return IsInk(model) ? JCS_CMYK : Rgb32Space;
 }
 
@@ -222,8 +232,7 @@ void ReadRow(jpeg_decompress_struct& cinfo, JpegColorModel model, std::vector<JS
     if (model == JpegColorModel::Grey) {
         GreyToRgb32(native.data(), line, width);
     } else if (IsInk(model)) {
-        if (!cinfo.saw_Adobe_marker)
-            InvertInk(native.data(), width);
+        if (!cinfo.saw_Adobe_marker) InvertInk(native.data(), width);
         InkToRgb32(native.data(), line, width);
     }
 }
@@ -231,13 +240,11 @@ void ReadRow(jpeg_decompress_struct& cinfo, JpegColorModel model, std::vector<JS
 // Inside a guard, after the header: sets the output model and starts decoding into `image`.
 void StartDecode(ErrorTrap& trap, Decompressor& d, JpegColorModel model, std::vector<JSAMPLE>& native,
                  QImage& image) {
-    if (model == JpegColorModel::Unknown)
-        Fail(trap, "the JPEG colour model is not supported");
+    if (model == JpegColorModel::Unknown) Fail(trap, "the JPEG colour model is not supported");
     d.cinfo.out_color_space = NativeOutput(model);
     jpeg_start_decompress(&d.cinfo);
     image = QImage(int(d.cinfo.output_width), int(d.cinfo.output_height), QImage::Format_RGB32);
-    if (image.isNull())
-        Fail(trap, "not enough memory for the picture");
+    if (image.isNull()) Fail(trap, "not enough memory for the picture");
     if (d.cinfo.out_color_space != Rgb32Space)
         native.resize(size_t(d.cinfo.output_width) * size_t(d.cinfo.output_components));
 }
@@ -255,14 +262,12 @@ JpegHeader ReadJpegHeader(const QByteArray& bytes) {
         jpeg_read_header(&d.cinfo, TRUE);
         header.info = InfoOf(d.cinfo);
     });
-    if (!ok)
-        header.error = QString::fromLatin1(trap.message);
+    if (!ok) header.error = QString::fromLatin1(trap.message);
     return header;
 }
 
 int JpegScaleFor(int width, int height, QSize cover) {
-    if (cover.width() <= 0 || cover.height() <= 0)
-        return 1;
+    if (cover.width() <= 0 || cover.height() <= 0) return 1;
     for (int denom : {8, 4, 2}) {
         // libjpeg rounds scaled sizes up
         if ((width + denom - 1) / denom >= cover.width() && (height + denom - 1) / denom >= cover.height())
@@ -371,12 +376,18 @@ JpegEncoded TranscodeJpeg(const QByteArray& bytes, int quality) {
 
 QString JpegColorModelName(JpegColorModel model) {
     switch (model) {
-    case JpegColorModel::Grey: return QStringLiteral("greyscale");
-    case JpegColorModel::RGB: return QStringLiteral("RGB");
-    case JpegColorModel::YCbCr: return QStringLiteral("YCbCr");
-    case JpegColorModel::CMYK: return QStringLiteral("CMYK");
-    case JpegColorModel::YCCK: return QStringLiteral("YCCK");
-    case JpegColorModel::Unknown: break;
+    case JpegColorModel::Grey:
+        return QStringLiteral("greyscale");
+    case JpegColorModel::RGB:
+        return QStringLiteral("RGB");
+    case JpegColorModel::YCbCr:
+        return QStringLiteral("YCbCr");
+    case JpegColorModel::CMYK:
+        return QStringLiteral("CMYK");
+    case JpegColorModel::YCCK:
+        return QStringLiteral("YCCK");
+    case JpegColorModel::Unknown:
+        break;
     }
     return QStringLiteral("unknown");
 }

@@ -28,8 +28,7 @@ QImage OnWhiteSquare(const QImage& part, int left, int top) {
 
 // JPEG has no alpha: transparent parts are laid over white, as the thumbnail shows them.
 QImage Opaque(const QImage& picture) {
-    if (!picture.hasAlphaChannel())
-        return picture.convertToFormat(QImage::Format_RGB32);
+    if (!picture.hasAlphaChannel()) return picture.convertToFormat(QImage::Format_RGB32);
     QImage flat(picture.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
     QPainter painter(&flat);
@@ -46,8 +45,7 @@ EncodedPicture Failed(const QString& why) {
 // Enciphers the stored picture's JPEG and makes, encodes and enciphers its thumbnail.
 EncodedPicture Sealed(const QByteArray& jpeg, QSize size, const QImage& thumbnail, const QString& picKey) {
     const JpegEncoded small = EncodeJpeg(thumbnail, ThumbQuality);
-    if (!small.ok())
-        return Failed(small.error);
+    if (!small.ok()) return Failed(small.error);
     EncodedPicture out;
     out.picData = EncryptPicStream(jpeg, picKey);
     out.smallPic = EncryptPicStream(small.data, picKey);
@@ -59,8 +57,7 @@ EncodedPicture Sealed(const QByteArray& jpeg, QSize size, const QImage& thumbnai
 
 EncodedPicture EncodeAt(const QImage& picture, int quality, const QImage& thumbnail, const QString& picKey) {
     const JpegEncoded jpeg = EncodeJpeg(picture, quality);
-    if (!jpeg.ok())
-        return Failed(jpeg.error);
+    if (!jpeg.ok()) return Failed(jpeg.error);
     return Sealed(jpeg.data, picture.size(), thumbnail, picKey);
 }
 
@@ -73,15 +70,13 @@ StoredImage Missing(const QString& why = QString()) {
 } // namespace
 
 QImage MakeThumbnail(const QImage& picture) {
-    if (picture.isNull())
-        return WhiteSquare();
+    if (picture.isNull()) return WhiteSquare();
     const TRect rect = FitRect(ThumbSide, ThumbSide, picture.width(), picture.height(), 0);
     return OnWhiteSquare(Stretched(picture, rect.width(), rect.height()), rect.Left, rect.Top);
 }
 
 QImage MakeViewerThumbnail(const QImage& picture) {
-    if (picture.isNull())
-        return WhiteSquare();
+    if (picture.isNull()) return WhiteSquare();
     return OnWhiteSquare(Stretched(picture, ThumbSide, ThumbSide), 0, 0);
 }
 
@@ -98,8 +93,7 @@ bool SizeLimit::exceeds(QSize picture) const {
 }
 
 QSize LimitedSize(QSize picture, const SizeLimit& limit) {
-    if (!limit.exceeds(picture))
-        return picture;
+    if (!limit.exceeds(picture)) return picture;
     const TRect rect = FitRect(limit.LimitW, limit.LimitH, picture.width(), picture.height(), 2);
     // A very long, thin picture would truncate to no pixels at all.
     return QSize(qMax(rect.width(), 1), qMax(rect.height(), 1));
@@ -107,50 +101,41 @@ QSize LimitedSize(QSize picture, const SizeLimit& limit) {
 
 QImage ShrinkToLimit(const QImage& picture, const SizeLimit& limit) {
     const QSize size = LimitedSize(picture.size(), limit);
-    if (size == picture.size())
-        return picture;
+    if (size == picture.size()) return picture;
     return Stretched(picture, size.width(), size.height());
 }
 
 EncodedPicture EncodePicture(const QImage& picture, const SizeLimit& limit, const QString& picKey) {
-    if (picture.isNull())
-        return Failed(QStringLiteral("no picture"));
+    if (picture.isNull()) return Failed(QStringLiteral("no picture"));
     const QImage opaque = Opaque(picture);
-    if (!limit.exceeds(opaque.size()))
-        return EncodeAt(opaque, StoredQuality, MakeThumbnail(opaque), picKey);
+    if (!limit.exceeds(opaque.size())) return EncodeAt(opaque, StoredQuality, MakeThumbnail(opaque), picKey);
     const QImage shrunk = ShrinkToLimit(opaque, limit);
     return EncodeAt(shrunk, ShrunkQuality, MakeThumbnail(shrunk), picKey);
 }
 
 EncodedPicture EncodeJpegSource(const QByteArray& jpegBytes, const SizeLimit& limit, const QString& picKey) {
     const JpegHeader header = ReadJpegHeader(jpegBytes);
-    if (!header.ok())
-        return Failed(header.error);
+    if (!header.ok()) return Failed(header.error);
     if (limit.exceeds(QSize(header.info.width, header.info.height))) {
         const JpegDecoded decoded = DecodeJpeg(jpegBytes);
-        if (!decoded.ok())
-            return Failed(decoded.error);
+        if (!decoded.ok()) return Failed(decoded.error);
         return EncodePicture(decoded.image, limit, picKey);
     }
     const JpegEncoded jpeg = TranscodeJpeg(jpegBytes, StoredQuality);
-    if (!jpeg.ok())
-        return Failed(jpeg.error);
+    if (!jpeg.ok()) return Failed(jpeg.error);
     return Sealed(jpeg.data, QSize(jpeg.width, jpeg.height), MakeThumbnail(jpeg.image), picKey);
 }
 
 EncodedPicture EncodeEditedPicture(const QImage& picture, const QString& picKey) {
-    if (picture.isNull())
-        return Failed(QStringLiteral("no picture"));
+    if (picture.isNull()) return Failed(QStringLiteral("no picture"));
     const QImage opaque = Opaque(picture);
     return EncodeAt(opaque, StoredQuality, MakeViewerThumbnail(opaque), picKey);
 }
 
 StoredImage DecodeStoredPicture(const QByteArray& stored, const QString& picKey, QSize cover) {
-    if (stored.isEmpty())
-        return Missing();
+    if (stored.isEmpty()) return Missing();
     JpegDecoded decoded = DecodeJpeg(DecryptPicStream(stored, picKey), cover);
-    if (!decoded.ok())
-        return Missing(decoded.error);
+    if (!decoded.ok()) return Missing(decoded.error);
     StoredImage out;
     out.image = std::move(decoded.image);
     return out;
@@ -164,12 +149,10 @@ StoredImage DecodeStoredThumbnail(const QByteArray& stored, const QString& picKe
 }
 
 StoredImage MakePreview(const QByteArray& stored, const QString& picKey, int boxW, int boxH) {
-    if (stored.isEmpty())
-        return Missing();
+    if (stored.isEmpty()) return Missing();
     const QByteArray jpeg = DecryptPicStream(stored, picKey);
     const JpegHeader header = ReadJpegHeader(jpeg);
-    if (!header.ok())
-        return Missing(header.error);
+    if (!header.ok()) return Missing(header.error);
     const int width = header.info.width, height = header.info.height;
     if (boxW <= 0 || boxH <= 0 || width <= 0 || height <= 0)
         return Missing(QStringLiteral("no room for the preview"));
@@ -177,8 +160,7 @@ StoredImage MakePreview(const QByteArray& stored, const QString& picKey, int box
     const TRect rect = FitRect(boxW, boxH, width, height, fits ? 1 : 2);
     const QSize shown(qMax(rect.width(), 1), qMax(rect.height(), 1));
     JpegDecoded decoded = DecodeJpeg(jpeg, shown);
-    if (!decoded.ok())
-        return Missing(decoded.error);
+    if (!decoded.ok()) return Missing(decoded.error);
     StoredImage out;
     // The DCT scale already averaged most of the way down; the last step is small and smoothed.
     out.image = decoded.image.size() == shown

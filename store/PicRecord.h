@@ -53,13 +53,12 @@ struct EncodedPicture {
 EncodedPicture EncodePicture(const QImage& picture, const SizeLimit& limit, const QString& picKey);
 // A JPEG file's bytes for a new row: its colour model carried over at quality 80 when stored at its
 // own size; shrunk pictures are written in YCbCr at 90.
-EncodedPicture EncodeJpegSource(const QByteArray& jpegBytes, const SizeLimit& limit,
-                                const QString& picKey);
+EncodedPicture EncodeJpegSource(const QByteArray& jpegBytes, const SizeLimit& limit, const QString& picKey);
 // The viewer's save: quality 80 at its own size, thumbnail stretched over the square.
 EncodedPicture EncodeEditedPicture(const QImage& picture, const QString& picKey);
 
 struct StoredImage {
-    QImage image; // Format_RGB32; null on error
+    QImage image;  // Format_RGB32; null on error
     QString error; // "missing picture" when the value is empty, or why it did not decode
     bool ok() const { return error.isEmpty(); }
 };

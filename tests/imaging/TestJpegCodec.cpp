@@ -118,7 +118,8 @@ void TestJpegCodec::roundTrip() {
     QFETCH(QSize, size);
     QFETCH(bool, grey);
     const QImage picture = Pattern(size.width(), size.height());
-    const JpegEncoded encoded = EncodeJpeg(picture, 90, grey ? JpegEncodeColor::Grey : JpegEncodeColor::YCbCr);
+    const JpegEncoded encoded =
+        EncodeJpeg(picture, 90, grey ? JpegEncodeColor::Grey : JpegEncodeColor::YCbCr);
     QVERIFY2(encoded.ok(), qPrintable(encoded.error));
     QCOMPARE(encoded.data.left(2), QByteArray("\xFF\xD8"));
 
@@ -236,7 +237,8 @@ void TestJpegCodec::colourModels() {
 
     const JpegDecoded decoded = DecodeJpeg(source);
     QVERIFY2(decoded.ok(), qPrintable(decoded.error));
-    QVERIFY2(Near(decoded.image.pixel(5, 5), colour), qPrintable(QString::number(decoded.image.pixel(5, 5), 16)));
+    QVERIFY2(Near(decoded.image.pixel(5, 5), colour),
+             qPrintable(QString::number(decoded.image.pixel(5, 5), 16)));
 
     const JpegEncoded transcoded = TranscodeJpeg(source, 80);
     QVERIFY2(transcoded.ok(), qPrintable(transcoded.error));

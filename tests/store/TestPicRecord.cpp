@@ -3,6 +3,7 @@
 #include "imaging/JpegCodec.h"
 #include "shell/UnitLib.h"
 
+#include <QtConcurrent>
 #include <QtTest>
 
 namespace {
@@ -52,6 +53,7 @@ private slots:
     void unreadableValueIsMissingPicture();
     void previewFitsTheBox_data();
     void previewFitsTheBox();
+    void workerThreadsGiveTheSameBytes();
 };
 
 void TestPicRecord::thumbnailPlacement_data() {
@@ -169,8 +171,7 @@ void TestPicRecord::encodedPictureReadsBack() {
 
     // Enciphered from the first byte, and exactly the JPEG of the stored picture at its quality.
     QVERIFY(!encoded.picData.startsWith("\xFF\xD8"));
-    QCOMPARE(DecryptPicStream(encoded.picData, Key),
-             EncodeJpeg(ShrinkToLimit(source, limit), quality).data);
+    QCOMPARE(DecryptPicStream(encoded.picData, Key), EncodeJpeg(ShrinkToLimit(source, limit), quality).data);
     QCOMPARE(DecryptPicStream(encoded.smallPic, Key), EncodeJpeg(encoded.thumbnail, ThumbQuality).data);
 
     const StoredImage picData = DecodeStoredPicture(encoded.picData, Key);
@@ -201,10 +202,9 @@ void TestPicRecord::jpegSourceKeepsItsColourModel() {
     QFETCH(QSize, stored);
     QFETCH(int, components);
     const QRgb grey = qRgb(120, 120, 120);
-    const QByteArray source =
-        EncodeJpeg(Solid(1200, 900, greySource ? grey : Red), 95, greySource ? JpegEncodeColor::Grey
-                                                                            : JpegEncodeColor::YCbCr)
-            .data;
+    const QByteArray source = EncodeJpeg(Solid(1200, 900, greySource ? grey : Red), 95,
+                                         greySource ? JpegEncodeColor::Grey : JpegEncodeColor::YCbCr)
+                                  .data;
     SizeLimit limit = Limit(800, 600);
     limit.enabled = limitOn;
     const EncodedPicture encoded = EncodeJpegSource(source, limit, Key);
@@ -263,6 +263,21 @@ void TestPicRecord::previewFitsTheBox() {
     QVERIFY2(preview.ok(), qPrintable(preview.error));
     QCOMPARE(preview.image.size(), shown);
     QVERIFY(Near(preview.image.pixel(shown.width() / 2, shown.height() / 2), Red));
+}
+
+// The importer encodes on worker threads while the main thread reads previews.
+void TestPicRecord::workerThreadsGiveTheSameBytes() {
+    QList<QImage> pictures;
+    for (int i = 0; i < 8; ++i)
+        pictures << Solid(300 + 37 * i, 200 + 11 * i, qRgb(30 * i, 200 - 20 * i, 90));
+    const SizeLimit limit = Limit(320, 240);
+    const auto encode = [&](const QImage& picture) { return EncodePicture(picture, limit, Key); };
+    const QList<EncodedPicture> parallel = QtConcurrent::blockingMapped(pictures, encode);
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const EncodedPicture serial = encode(pictures[i]);
+        QCOMPARE(parallel[i].picData, serial.picData);
+        QCOMPARE(parallel[i].smallPic, serial.smallPic);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPicRecord)
