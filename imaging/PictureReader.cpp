@@ -1,0 +1,91 @@
+#include "imaging/PictureReader.h"
+
+#include "imaging/IconReader.h"
+#include "imaging/Jp2Codec.h"
+#include "imaging/JpegCodec.h"
+#include "imaging/MagickCodec.h"
+#include "imaging/PictureFormat.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+SourcePicture Failure(const QString& error) {
+    SourcePicture result;
+    result.error = error;
+    return result;
+}
+
+SourcePicture ReadJpeg(const QByteArray& bytes) {
+    JpegDecoded decoded = DecodeJpeg(bytes);
+    if (!decoded.ok()) return Failure(decoded.error);
+    SourcePicture result;
+    result.image = std::move(decoded.image);
+    result.samplesPerPixel = decoded.source.components;
+    result.bitsPerSample = 8;
+    result.jpegBytes = bytes;
+    return result;
+}
+
+SourcePicture ReadIconFile(const QByteArray& bytes) {
+    const IconImage icon = ReadIcon(bytes);
+    if (!icon.ok()) return Failure(icon.error);
+    SourcePicture result;
+    result.image = OnWhite(icon.image);
+    result.samplesPerPixel = 3;
+    result.bitsPerSample = 8;
+    return result;
+}
+
+// Cursors and icons under other names keep their transparency.
+SourcePicture ReadIconAsIs(const QByteArray& bytes) {
+    const IconImage icon = ReadIcon(bytes);
+    if (!icon.ok()) return Failure(icon.error);
+    SourcePicture result;
+    result.image = icon.image;
+    result.samplesPerPixel = 4;
+    result.bitsPerSample = 8;
+    return result;
+}
+
+SourcePicture ReadWithMagick(const QByteArray& bytes, PictureFormat format) {
+    SourcePicture result = DecodeWithMagick(bytes, MagickCoderName(format));
+    if (const SampleDepth declared = DeclaredDepth(format, bytes); result.ok() && declared.known()) {
+        result.samplesPerPixel = declared.samples;
+        result.bitsPerSample = declared.bits;
+    }
+    return result;
+}
+
+} // namespace
+
+SourcePicture ReadPicture(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    if (file.size() > PictureMaxFileBytes)
+        return Failure(QStringLiteral("%1 is too large to read").arg(path));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Failure(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    return ReadPictureBytes(bytes, QFileInfo(path).suffix());
+}
+
+SourcePicture ReadPictureBytes(const QByteArray& bytes, const QString& suffix) {
+    if (suffix.toLower() == QLatin1String("ico")) return ReadIconFile(bytes);
+    switch (const PictureFormat format = DetectPictureFormat(bytes, suffix)) {
+    case PictureFormat::Unknown:
+        return Failure(UnsupportedPicture);
+    case PictureFormat::Jpeg:
+        return ReadJpeg(bytes);
+    case PictureFormat::Jp2:
+        return DecodeJp2(bytes, Jp2Container::Jp2);
+    case PictureFormat::J2k:
+        return DecodeJp2(bytes, Jp2Container::Codestream);
+    case PictureFormat::Icon:
+        return ReadIconAsIs(bytes);
+    default:
+        return ReadWithMagick(bytes, format);
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// A picture as read from a source file, with the depth the file itself stores, which becomes the
+// row's ColorX text. Every reader of the imaging layer returns one; failures are values, not throws.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// Sources larger than this are refused before their pixels are decoded.
+constexpr qint64 PictureMaxPixels = 100'000'000;
+constexpr int PictureMaxSide = 65500; // the largest side a stored JPEG can have
+
+// The error text of a file no reader here recognises.
+inline const QString UnsupportedPicture = QStringLiteral("unsupported format");
+
+struct SourcePicture {
+    QImage image; // Format_RGB32, or Format_ARGB32 when the source has transparency; null on error
+    int samplesPerPixel = 0;
+    int bitsPerSample = 0;
+    QByteArray jpegBytes; // the file's bytes when it is a JPEG, so its colour model can carry over
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+    bool isJpeg() const { return !jpegBytes.isEmpty(); }
+};

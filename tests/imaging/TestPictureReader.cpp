@@ -1,0 +1,388 @@
+// Source pictures made here with the real codecs, read back through the one entry the importer uses.
+
+#include "imaging/Jp2Codec.h"
+#include "imaging/JpegCodec.h"
+#include "imaging/MagickCodec.h"
+#include "imaging/PictureReader.h"
+#include "imaging/PictureWriter.h"
+#include "store/PicRecord.h"
+
+#include <Magick++.h>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+#include <QtTest>
+#include <jpeglib.h>
+
+namespace {
+
+QByteArray MagickBytes(Magick::Image image, const char* coder) {
+    image.magick(coder);
+    image.depth(std::min(int(image.depth()), 8));
+    Magick::Blob blob;
+    image.write(&blob);
+    return QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+}
+
+Magick::Image Stripes(int colours) {
+    Magick::Image image(Magick::Geometry(16, 4), Magick::Color("white"));
+    image.type(Magick::TrueColorType);
+    for (int x = 0; x < 16; ++x) {
+        const double level = double(x % colours) / std::max(colours - 1, 1);
+        for (int y = 0; y < 4; ++y)
+            image.pixelColor(x, y, Magick::ColorRGB(level, 0.5, 1.0 - level));
+    }
+    return image;
+}
+
+// Qt writes no 4-bit BMP; GraphicsMagick does when asked for a 16-colour palette.
+QByteArray FourBitBmp() {
+    Magick::Image image = Stripes(16);
+    image.quantizeColors(16);
+    image.quantize();
+    image.type(Magick::PaletteType);
+    image.depth(4);
+    return MagickBytes(image, "BMP3");
+}
+
+QByteArray QtBytes(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image)) qFatal("fixture not written: %s", qPrintable(writer.errorString()));
+    return bytes;
+}
+
+QImage Palette(int colours) {
+    QImage image(16, 16, QImage::Format_Indexed8);
+    image.setColorCount(colours);
+    for (int i = 0; i < colours; ++i)
+        image.setColor(i, qRgb(i, 255 - i, i / 2));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            image.setPixel(x, y, (x + y * 16) % colours);
+    return image;
+}
+
+QByteArray CmykJpeg() {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = 8;
+    cinfo.image_height = 8;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, JCS_YCCK);
+    jpeg_start_compress(&cinfo, TRUE);
+    unsigned char row[8 * 4];
+    for (int i = 0; i < 8 * 4; ++i)
+        row[i] = i % 4 == 1 ? 200 : 20;
+    while (cinfo.next_scanline < 8) {
+        JSAMPROW rows[] = {row};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    free(out);
+    return bytes;
+}
+
+// A 32-bit icon whose left half is transparent and right half opaque blue.
+QByteArray HalfTransparentIcon() {
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 8; x < 16; ++x)
+            icon.setPixel(x, y, qRgba(0, 0, 255, 255));
+    return QtBytes(icon, "ico");
+}
+
+// A header of the format claiming a huge picture, with almost no data behind it.
+QByteArray HugeBmpHeader(int side) {
+    QByteArray bytes(54 + 64, '\0');
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, bytes.data() + at); };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, quint32(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(side));
+    put32(22, quint32(side));
+    bytes[26] = 1;
+    bytes[28] = 24;
+    return bytes;
+}
+
+quint32 Crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
+}
+
+QByteArray HugePngHeader(int side) {
+    QByteArray png = QtBytes(QImage(QSize(1, 1), QImage::Format_RGB32), "png");
+    // Width and height in IHDR, then its CRC made right again so the reader gets past it.
+    qToBigEndian(quint32(side), png.data() + 16);
+    qToBigEndian(quint32(side), png.data() + 20);
+    qToBigEndian(Crc32(png.mid(12, 17)), png.data() + 29);
+    return png;
+}
+
+} // namespace
+
+class TestPictureReader : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void colourDepthOfRealFiles_data();
+    void colourDepthOfRealFiles();
+    void coloursSurvive_data();
+    void coloursSurvive();
+    void jpegKeepsItsBytes();
+    void jpeg2000RoundTrip_data();
+    void jpeg2000RoundTrip();
+    void iconTransparencyBecomesWhite_data();
+    void iconTransparencyBecomesWhite();
+    void formatComesFromTheBytes();
+    void badFilesGiveErrors_data();
+    void badFilesGiveErrors();
+    void hugeHeadersAreRefusedAtOnce_data();
+    void hugeHeadersAreRefusedAtOnce();
+    void readsOnSeveralThreads();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes);
+    QTemporaryDir dir_;
+};
+
+void TestPictureReader::initTestCase() {
+    QVERIFY(dir_.isValid());
+    EnsureMagick();
+}
+
+QString TestPictureReader::write(const QString& name, const QByteArray& bytes) {
+    const QString path = dir_.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write fixture %s", qPrintable(path));
+    return path;
+}
+
+void TestPictureReader::colourDepthOfRealFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("colorX");
+
+    const QImage mono = Palette(2).convertToFormat(QImage::Format_Mono);
+    QTest::newRow("1-bit BMP") << "a.bmp" << QtBytes(mono, "bmp") << "2(1B)";
+    QTest::newRow("4-bit BMP") << "a.bmp" << FourBitBmp() << "16(4B)";
+    QTest::newRow("8-bit BMP") << "a.bmp" << QtBytes(Palette(256), "bmp") << "256(8B)";
+    QTest::newRow("24-bit BMP") << "a.bmp" << QtBytes(QImage(8, 8, QImage::Format_RGB32), "bmp")
+                                << "16777216(24B)";
+    QTest::newRow("1-bit PNG") << "a.png" << QtBytes(mono, "png") << "2(1B)";
+    QTest::newRow("palette PNG") << "a.png" << QtBytes(Palette(256), "png") << "256(8B)";
+    QTest::newRow("16-bit grey PNG") << "a.png" << QtBytes(QImage(8, 8, QImage::Format_Grayscale16), "png")
+                                     << "65536(16B)";
+    QTest::newRow("RGB PNG") << "a.png" << QtBytes(QImage(8, 8, QImage::Format_RGB32), "png")
+                             << "16777216(24B)";
+    QTest::newRow("RGBA PNG") << "a.png"
+                              << QtBytes(Palette(256).convertToFormat(QImage::Format_ARGB32), "png")
+                              << "真彩色(32B)";
+    QTest::newRow("256-colour GIF") << "a.gif" << EncodeWithMagick(Palette(256), "GIF").data << "256(8B)";
+    QTest::newRow("16-colour GIF") << "a.gif" << MagickBytes(Stripes(16), "GIF") << "16(4B)";
+    QTest::newRow("CMYK JPEG") << "a.jpg" << CmykJpeg() << "真彩色(32B)";
+    QTest::newRow("grey JPEG")
+        << "a.jpg" << EncodeJpeg(QImage(8, 8, QImage::Format_RGB32), 80, JpegEncodeColor::Grey).data
+        << "256(8B)";
+    QTest::newRow("colour JPEG") << "a.jpg" << EncodeJpeg(Palette(256), 80).data << "16777216(24B)";
+    QTest::newRow("24-bit TIFF") << "a.tif" << MagickBytes(Stripes(16), "TIFF") << "16777216(24B)";
+    QTest::newRow("PPM") << "a.ppm" << MagickBytes(Stripes(16), "PPM") << "16777216(24B)";
+    QTest::newRow("PBM") << "a.pbm" << MagickBytes(Stripes(2), "PBM") << "2(1B)";
+    QTest::newRow("24-bit TGA") << "a.tga" << MagickBytes(Stripes(16), "TGA") << "16777216(24B)";
+    QTest::newRow("24-bit PCX") << "a.pcx" << MagickBytes(Stripes(16), "PCX") << "16777216(24B)";
+    QTest::newRow("icon: the white bitmap") << "a.ico" << HalfTransparentIcon() << "16777216(24B)";
+}
+
+void TestPictureReader::colourDepthOfRealFiles() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, colorX);
+    const SourcePicture picture = ReadPicture(write(name, bytes));
+    QVERIFY2(picture.ok(), qPrintable(picture.error));
+    QVERIFY(!picture.image.isNull());
+    QCOMPARE(ColorXText(picture.samplesPerPixel, picture.bitsPerSample), colorX);
+}
+
+void TestPictureReader::coloursSurvive_data() {
+    QTest::addColumn<QString>("suffix");
+    for (const char* suffix : {"png", "bmp", "gif", "tif", "pcx", "tga", "ppm", "jp2", "j2k"})
+        QTest::newRow(suffix) << QString(suffix);
+}
+
+// Lossless formats keep each pixel exactly, in place.
+void TestPictureReader::coloursSurvive() {
+    QFETCH(QString, suffix);
+    QImage source(5, 3, QImage::Format_RGB32);
+    source.fill(qRgb(255, 0, 0));
+    source.setPixel(4, 2, qRgb(0, 0, 255));
+    source.setPixel(0, 2, qRgb(0, 255, 0));
+    const QString path = dir_.filePath("colours." + suffix);
+    QCOMPARE(WritePicture(source, path), QString());
+    const SourcePicture picture = ReadPicture(path);
+    QVERIFY2(picture.ok(), qPrintable(picture.error));
+    QCOMPARE(picture.image.size(), source.size());
+    QCOMPARE(picture.image.pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(picture.image.pixel(4, 2), qRgb(0, 0, 255));
+    QCOMPARE(picture.image.pixel(0, 2), qRgb(0, 255, 0));
+    QVERIFY(!picture.isJpeg());
+}
+
+void TestPictureReader::jpegKeepsItsBytes() {
+    const QByteArray cmyk = CmykJpeg();
+    const SourcePicture picture = ReadPicture(write("cmyk.jpeg", cmyk));
+    QVERIFY2(picture.ok(), qPrintable(picture.error));
+    QVERIFY(picture.isJpeg());
+    QCOMPARE(picture.jpegBytes, cmyk);
+    QCOMPARE(picture.image.size(), QSize(8, 8));
+}
+
+void TestPictureReader::jpeg2000RoundTrip_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QImage>("source");
+    QImage gradient(40, 24, QImage::Format_ARGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgba(x * 6, y * 10, 255 - x * 6, 40 + y * 8));
+    QImage grey(33, 17, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            grey.scanLine(y)[x] = uchar(x * 7 + y);
+    QTest::newRow("jp2 RGBA") << "jp2" << gradient;
+    QTest::newRow("j2k RGB") << "j2k" << gradient.convertToFormat(QImage::Format_RGB32);
+    QTest::newRow("jp2 grey") << "jp2" << grey;
+}
+
+void TestPictureReader::jpeg2000RoundTrip() {
+    QFETCH(QString, suffix);
+    QFETCH(QImage, source);
+    const QString path = dir_.filePath("round." + suffix);
+    QCOMPARE(WritePicture(source, path), QString());
+    const SourcePicture picture = ReadPicture(path);
+    QVERIFY2(picture.ok(), qPrintable(picture.error));
+    const int components = source.format() == QImage::Format_Grayscale8 ? 1
+                           : source.hasAlphaChannel()                   ? 4
+                                                                        : 3;
+    QCOMPARE(picture.samplesPerPixel, components);
+    QCOMPARE(picture.bitsPerSample, 8);
+    QCOMPARE(picture.image.hasAlphaChannel(), source.hasAlphaChannel());
+    QCOMPARE(picture.image, source.convertToFormat(picture.image.format()));
+}
+
+void TestPictureReader::iconTransparencyBecomesWhite_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("lower case") << "icon.ico";
+    QTest::newRow("capitals") << "ICON.ICO";
+}
+
+void TestPictureReader::iconTransparencyBecomesWhite() {
+    QFETCH(QString, name);
+    const SourcePicture picture = ReadPicture(write(name, HalfTransparentIcon()));
+    QVERIFY2(picture.ok(), qPrintable(picture.error));
+    QCOMPARE(picture.image.size(), QSize(16, 16));
+    QVERIFY(!picture.image.hasAlphaChannel());
+    QCOMPARE(picture.image.pixel(2, 5), qRgb(255, 255, 255));
+    QCOMPARE(picture.image.pixel(12, 5), qRgb(0, 0, 255));
+    QCOMPARE(picture.samplesPerPixel * picture.bitsPerSample, 24);
+}
+
+// The extension does not decide the reader: a PNG named .bmp is read as the PNG it is, and an icon
+// under another name keeps its transparency.
+void TestPictureReader::formatComesFromTheBytes() {
+    const SourcePicture png = ReadPicture(write("named.bmp", QtBytes(Palette(256), "png")));
+    QVERIFY2(png.ok(), qPrintable(png.error));
+    QCOMPARE(ColorXText(png.samplesPerPixel, png.bitsPerSample), QString("256(8B)"));
+
+    const SourcePicture icon = ReadPicture(write("icon.cur", HalfTransparentIcon()));
+    QVERIFY2(icon.ok(), qPrintable(icon.error));
+    QCOMPARE(qAlpha(icon.image.pixel(2, 5)), 0);
+}
+
+void TestPictureReader::badFilesGiveErrors_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("unsupported");
+
+    const QByteArray png = QtBytes(Palette(256).scaled(200, 200), "png");
+    const QByteArray jp2 = EncodeJp2(Palette(256).scaled(64, 64), Jp2Container::Jp2).data;
+    QByteArray riff("RIFF\x10\0\0\0AVI LIST", 16);
+    QByteArray emf(88, '\0');
+    emf[0] = 1;
+    emf.replace(40, 4, " EMF");
+    QTest::newRow("truncated PNG") << "cut.png" << png.left(png.size() / 2) << false;
+    QTest::newRow("truncated JPEG 2000") << "cut.jp2" << jp2.left(jp2.size() / 2) << false;
+    QTest::newRow("PNG signature then garbage")
+        << "junk.png" << QByteArray("\x89PNG\r\n\x1A\nrubbish") << false;
+    QTest::newRow("garbage") << "junk.png" << QByteArray(300, '\x5A') << true;
+    QTest::newRow("empty") << "empty.bmp" << QByteArray() << true;
+    QTest::newRow("garbage icon") << "junk.ico" << QByteArray(300, '\x01') << false;
+    QTest::newRow("AVI") << "clip.avi" << riff << true;
+    QTest::newRow("EMF") << "drawing.emf" << emf << true;
+    // A PostScript file posing as a TGA must not reach the PostScript coder.
+    QTest::newRow("PostScript as TGA") << "ps.tga" << QByteArray("%!PS-Adobe-3.0\nshowpage\n") << false;
+}
+
+void TestPictureReader::badFilesGiveErrors() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, unsupported);
+    const SourcePicture picture = ReadPicture(write(name, bytes));
+    QVERIFY(!picture.ok());
+    QVERIFY(picture.image.isNull());
+    QCOMPARE(picture.error == UnsupportedPicture, unsupported);
+}
+
+void TestPictureReader::hugeHeadersAreRefusedAtOnce_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    // Beyond the side limit, and within it but beyond the pixel limit.
+    QTest::newRow("BMP 100000 x 100000") << "huge.bmp" << HugeBmpHeader(100000);
+    QTest::newRow("BMP 40000 x 40000") << "huge.bmp" << HugeBmpHeader(40000);
+    QTest::newRow("PNG 100000 x 100000") << "huge.png" << HugePngHeader(100000);
+    QTest::newRow("PNG 40000 x 40000") << "huge.png" << HugePngHeader(40000);
+}
+
+void TestPictureReader::hugeHeadersAreRefusedAtOnce() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const SourcePicture picture = ReadPicture(write(name, bytes));
+    QVERIFY(!picture.ok());
+    QVERIFY(picture.image.isNull());
+}
+
+void TestPictureReader::readsOnSeveralThreads() {
+    const QString png = write("thread.png", QtBytes(Palette(256).scaled(300, 300), "png"));
+    const QString tif = write("thread.tif", MagickBytes(Stripes(16), "TIFF"));
+    QList<QString> paths;
+    for (int i = 0; i < 16; ++i)
+        paths << (i % 2 ? png : tif);
+    const QList<bool> read =
+        QtConcurrent::blockingMapped(paths, [](const QString& path) { return ReadPicture(path).ok(); });
+    QVERIFY(!read.contains(false));
+}
+
+QTEST_GUILESS_MAIN(TestPictureReader)
+#include "TestPictureReader.moc"
