@@ -2,7 +2,9 @@
 
 #include "browser/UnitFrmMain.h"
 #include "platform/SingleInstance.h"
+#include "shell/ShowMsg.h"
 #include "shell/UnitGlobal.h"
+#include "store/UnitDM.h"
 
 #include <QApplication>
 
@@ -18,8 +20,16 @@ int main(int argc, char** argv) {
     // no part in it.
     Global = new TGlobal;
 
-    // ---- Data module: open the library beside the program and load its settings into Global. When
-    // ---- it cannot be opened, show "不能打开数据库", delete Global and return here.
+    // The library beside the program; a failed open has already tried one repair.
+    DM = new TDM;
+    if (!DM->Open(Global->AppPath)) {
+        ShowMsg("不能打开数据库");
+        delete DM;
+        DM = nullptr;
+        delete Global;
+        Global = nullptr;
+        return 1;
+    }
 
     // ---- Login: when Global->UsePass == "1", show the login dialog modally without an owner; when it
     // ---- does not end with OK, delete Global and the data module and return 0 without a message.
@@ -28,5 +38,8 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::showRequested, &frmMain, &TFrmMain::BringToFront);
     frmMain.show();
     app.exec();
+    // The main window's close has released Global; the data module goes last and closes the library.
+    delete DM;
+    DM = nullptr;
     return 0;
 }
