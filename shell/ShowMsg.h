@@ -1,5 +1,10 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 // Every message the program shows goes through here: a modal information box with one OK button.
 void ShowMsg(const QString& text);
+
+// Tests put a recorder here so that a message does not wait for a click; an empty hook shows the box.
+void SetShowMsgHook(std::function<void(const QString&)> hook);
