@@ -1,71 +1,179 @@
 #include "store/CompactDatabase.h"
 
 #include "store/DbQuery.h"
+#include "store/SalvageCopy.h"
 #include "store/Schema.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QSaveFile>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
-qint64 rowCount(DbConnection& conn, const QString& table)
+using RowCounts = QMap<QString, qint64>;
+
+RowCounts countRows(DbConnection& conn)
 {
-    DbQuery query(conn, QStringLiteral("SELECT count(*) FROM %1").arg(table));
-    query.next();
-    return query.integer(0);
+    QStringList tables;
+    {
+        DbQuery query(conn, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"
+                                           " AND substr(name, 1, 7) <> 'sqlite_'"));
+        while (query.next())
+            tables << query.text(0);
+    }
+    RowCounts counts;
+    for (const QString& table : tables) {
+        // The table's own pages are counted, not an index that might be damaged or stale.
+        DbQuery query(conn, QStringLiteral("SELECT count(*) FROM \"%1\" NOT INDEXED")
+                                .arg(QString(table).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+        query.next();
+        counts[table] = query.integer(0);
+    }
+    return counts;
 }
 
-// The copy must open with the key, pass the engine's own check and hold as many rows as the
-// source; only then may it replace the library.
-void checkCopy(const QString& copyPath, const QList<qint64>& expected)
+// The copy must open with the key, pass the engine's own check and hold the rows it was meant
+// to; only then may it replace the library.
+void checkCopy(const QString& copyPath, const RowCounts& expected)
 {
     DbConnection copy;
     OpenLibraryFile(copy, copyPath);
     DbQuery check(copy, QStringLiteral("PRAGMA quick_check"));
-    if (!check.next() || check.text(0) != QLatin1String("ok"))
+    if (!check.next() || check.text(0) != QLatin1String("ok") || check.next())
         throw DbError(0, QStringLiteral("the compacted copy is damaged"));
-    const QList<qint64> counts = {rowCount(copy, QStringLiteral("sType")),
-                                  rowCount(copy, QStringLiteral("Pic")),
-                                  rowCount(copy, QStringLiteral("TbSet"))};
-    if (counts != expected)
-        throw DbError(0, QStringLiteral("the compacted copy lost rows"));
+    if (countRows(copy) != expected)
+        throw DbError(0, QStringLiteral("the compacted copy does not hold every row"));
+}
+
+void exportCopy(DbConnection& conn, const QString& temp, const QString& password)
+{
+    conn.exec(QStringLiteral("ATTACH DATABASE ? AS compacted KEY ?"), {temp, password});
+    try {
+        conn.exec(QStringLiteral("PRAGMA compacted.cipher_page_size = 4096"));
+        // The copy is synced as a whole before it is used; a journal of its own would only cost.
+        conn.exec(QStringLiteral("PRAGMA compacted.journal_mode = MEMORY"));
+        conn.exec(QStringLiteral("PRAGMA compacted.synchronous = OFF"));
+        conn.exec(QStringLiteral("SELECT sqlcipher_export('compacted')"));
+        conn.exec(QStringLiteral("DETACH DATABASE compacted"));
+    } catch (...) {
+        try {
+            conn.exec(QStringLiteral("DETACH DATABASE compacted"));
+        } catch (const DbError&) {
+            // Removed by the caller anyway.
+        }
+        throw;
+    }
+}
+
+bool syncPath(const QString& path, bool directory)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDWR);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Replaces the backup whole or not at all, synced, so that a crash or a full disk never leaves a
+// half-written backup in place of a good one.
+bool copyFileSynced(const QString& from, const QString& to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        if (out.write(chunk) != chunk.size())
+            return false;
+    }
+    return in.error() == QFileDevice::NoError && out.commit();
+}
+
+// Writes the compacted copy of an open library to temp and checks it; fills the report's repair
+// fields when the file was damaged.
+void writeCheckedCopy(DbConnection& conn, const QString& temp, const QString& password,
+                      CompactReport& report)
+{
+    try {
+        const RowCounts counts = countRows(conn);
+        exportCopy(conn, temp, password);
+        checkCopy(temp, counts);
+        return;
+    } catch (const DbError& e) {
+        // A full disk or any other failure ends here; only damaged pages call for the salvage.
+        if (!IsDamageError(e))
+            throw;
+    }
+    QFile::remove(temp);
+    const SalvageResult salvage = SalvageCopy(conn, temp, password);
+    report.repaired = true;
+    for (auto it = salvage.lost.begin(); it != salvage.lost.end(); ++it) {
+        if (it.key().compare(QLatin1String("Pic"), Qt::CaseInsensitive) == 0)
+            report.lostPictures += it.value();
+        else
+            report.lostOtherRows += it.value();
+    }
+    checkCopy(temp, salvage.copied);
 }
 } // namespace
 
-int CompactDatabase(const QString& libraryDir)
+CompactReport CompactLibrary(const QString& libraryDir)
 {
+    CompactReport report;
     const QString source = LibraryFile(libraryDir);
     const QString backup = source + QStringLiteral(".bak");
-    QFile::remove(backup);
-    if (!QFile::copy(source, backup))
-        return CompactCopyFailed;
-
-    // The compacted copy is written beside the library, so that putting it in place is one
-    // rename on the same file system and Pic.mdb is never half written.
+    // Beside the library, so that putting the copy in place is one rename on the same file system.
     const QString temp = source + QStringLiteral(".compact");
-    QFile::remove(temp);
+    QFile::remove(temp); // left by a run that was killed
+
+    // Opened before the backup is taken: the open rolls back a journal left by a crash, so the
+    // backup is a consistent file.
+    DbConnection conn;
     try {
-        DbConnection conn;
         OpenLibraryFile(conn, source);
-        const QList<qint64> counts = {rowCount(conn, QStringLiteral("sType")),
-                                      rowCount(conn, QStringLiteral("Pic")),
-                                      rowCount(conn, QStringLiteral("TbSet"))};
+    } catch (const DbError& e) {
+        report.error = e.message;
+    }
+    if (!copyFileSynced(source, backup)) {
+        report.result = CompactCopyFailed;
+        report.error = QStringLiteral("cannot copy %1 to %2").arg(source, backup);
+        return report;
+    }
+    if (!conn.isOpen())
+        return report;
+
+    try {
         const QString password = DbConnectionString::parse(LibraryConnStr(source)).password;
-        conn.exec(QStringLiteral("ATTACH DATABASE ? AS compacted KEY ?"), {temp, password});
-        conn.exec(QStringLiteral("PRAGMA compacted.cipher_page_size = 4096"));
-        conn.exec(QStringLiteral("SELECT sqlcipher_export('compacted')"));
-        conn.exec(QStringLiteral("DETACH DATABASE compacted"));
+        writeCheckedCopy(conn, temp, password, report);
         conn.close();
-        checkCopy(temp, counts);
-    } catch (const DbError&) {
+        if (!syncPath(temp, false))
+            throw DbError(0, QStringLiteral("cannot sync %1").arg(temp));
+    } catch (const DbError& e) {
+        conn.close();
         QFile::remove(temp);
-        return CompactFailed;
+        report = CompactReport{CompactFailed, false, 0, 0, e.message};
+        return report;
     }
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(source).constData()) != 0) {
         QFile::remove(temp);
-        return CompactCopyFailed;
+        report = CompactReport{CompactCopyFailed, false, 0, 0,
+                               QStringLiteral("cannot replace %1").arg(source)};
+        return report;
     }
-    return CompactOk;
+    syncPath(QFileInfo(source).absolutePath(), true);
+    report.result = CompactOk;
+    return report;
+}
+
+int CompactDatabase(const QString& libraryDir)
+{
+    return CompactLibrary(libraryDir).result;
 }
