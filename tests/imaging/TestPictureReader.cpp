@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QtConcurrent>
 #include <QtTest>
+#include <functional>
 #include <jpeglib.h>
+#include <openjpeg.h>
 
 namespace {
 
@@ -142,6 +144,50 @@ QByteArray HugePngHeader(int side) {
     return png;
 }
 
+struct Component {
+    int subsampling = 1;
+    int precision = 8;
+    bool isSigned = false;
+};
+
+// A bare codestream of the components given, written by openjpeg itself into `path`.
+void WriteCodestream(const QString& path, QSize size, const std::vector<Component>& components,
+                     const std::function<int(int component, int x, int y)>& value) {
+    std::vector<opj_image_cmptparm_t> parameters(components.size());
+    for (size_t i = 0; i < components.size(); ++i) {
+        auto& p = parameters[i];
+        p = {};
+        p.dx = p.dy = OPJ_UINT32(components[i].subsampling);
+        p.w = OPJ_UINT32((size.width() + components[i].subsampling - 1) / components[i].subsampling);
+        p.h = OPJ_UINT32((size.height() + components[i].subsampling - 1) / components[i].subsampling);
+        p.prec = OPJ_UINT32(components[i].precision);
+        p.sgnd = components[i].isSigned;
+    }
+    opj_image_t* image =
+        opj_image_create(OPJ_UINT32(components.size()), parameters.data(), OPJ_CLRSPC_UNSPECIFIED);
+    image->x1 = OPJ_UINT32(size.width());
+    image->y1 = OPJ_UINT32(size.height());
+    for (size_t i = 0; i < components.size(); ++i)
+        for (OPJ_UINT32 y = 0; y < image->comps[i].h; ++y)
+            for (OPJ_UINT32 x = 0; x < image->comps[i].w; ++x)
+                image->comps[i].data[y * image->comps[i].w + x] = value(int(i), int(x), int(y));
+    opj_cparameters_t settings;
+    opj_set_default_encoder_parameters(&settings);
+    settings.tcp_numlayers = 1;
+    settings.cp_disto_alloc = 1;
+    settings.numresolution = 3;
+    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_J2K);
+    opj_stream_t* stream =
+        opj_stream_create_default_file_stream(QFile::encodeName(path).constData(), OPJ_FALSE);
+    const bool written = opj_setup_encoder(codec, &settings, image) &&
+                         opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
+                         opj_end_compress(codec, stream);
+    opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    if (!written) qFatal("codestream fixture not written");
+}
+
 } // namespace
 
 class TestPictureReader : public QObject {
@@ -155,6 +201,7 @@ private slots:
     void jpegKeepsItsBytes();
     void jpeg2000RoundTrip_data();
     void jpeg2000RoundTrip();
+    void jpeg2000Components();
     void iconTransparencyBecomesWhite_data();
     void iconTransparencyBecomesWhite();
     void formatComesFromTheBytes();
@@ -290,6 +337,38 @@ void TestPictureReader::jpeg2000RoundTrip() {
     QCOMPARE(picture.bitsPerSample, 8);
     QCOMPARE(picture.image.hasAlphaChannel(), source.hasAlphaChannel());
     QCOMPARE(picture.image, source.convertToFormat(picture.image.format()));
+}
+
+// Sources openjpeg writes but our own encoder does not: deep and signed samples, subsampled chroma.
+void TestPictureReader::jpeg2000Components() {
+    const QString grey12 = dir_.filePath("grey12.j2c");
+    WriteCodestream(grey12, {32, 8}, {{1, 12}}, [](int, int x, int) { return x * 4095 / 31; });
+    SourcePicture picture = ReadPicture(grey12);
+    QVERIFY2(picture.ok(), qPrintable(picture.error));
+    QCOMPARE(ColorXText(picture.samplesPerPixel, picture.bitsPerSample), QString("4096(12B)"));
+    QCOMPARE(picture.image.pixel(0, 3), qRgb(0, 0, 0));
+    QCOMPARE(picture.image.pixel(31, 3), qRgb(255, 255, 255));
+    QCOMPARE(qGray(picture.image.pixel(16, 3)), 132);
+
+    const QString signedGrey = dir_.filePath("signed.jpc");
+    WriteCodestream(signedGrey, {16, 4}, {{1, 8, true}}, [](int, int x, int) { return x < 8 ? -128 : 127; });
+    picture = ReadPicture(signedGrey);
+    QVERIFY2(picture.ok(), qPrintable(picture.error));
+    QCOMPARE(picture.image.pixel(0, 0), qRgb(0, 0, 0));
+    QCOMPARE(picture.image.pixel(15, 0), qRgb(255, 255, 255));
+
+    // Y at mid grey with Cr at its top: a strong red, on every pixel of the odd-sized picture.
+    const QString ycc = dir_.filePath("ycc.j2k");
+    WriteCodestream(ycc, {17, 9}, {{1}, {2}, {2}}, [](int c, int, int) { return c == 2 ? 255 : 128; });
+    picture = ReadPicture(ycc);
+    QVERIFY2(picture.ok(), qPrintable(picture.error));
+    QCOMPARE(picture.image.size(), QSize(17, 9));
+    for (const QPoint at : {QPoint(0, 0), QPoint(16, 8)}) {
+        const QRgb rgb = picture.image.pixel(at);
+        QCOMPARE(qRed(rgb), 255);
+        QVERIFY(qAbs(qGreen(rgb) - 37) <= 2);
+        QCOMPARE(qBlue(rgb), 128);
+    }
 }
 
 void TestPictureReader::iconTransparencyBecomesWhite_data() {
