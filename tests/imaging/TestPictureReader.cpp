@@ -260,6 +260,9 @@ void TestPictureReader::colourDepthOfRealFiles_data() {
     QTest::newRow("PPM") << "a.ppm" << MagickBytes(Stripes(16), "PPM") << "16777216(24B)";
     QTest::newRow("PBM") << "a.pbm" << MagickBytes(Stripes(2), "PBM") << "2(1B)";
     QTest::newRow("24-bit TGA") << "a.tga" << MagickBytes(Stripes(16), "TGA") << "16777216(24B)";
+    QTest::newRow("PGM") << "a.pgm" << MagickBytes(Stripes(16), "PGM") << "256(8B)";
+    QTest::newRow("WBMP, known by its name") << "a.wbmp" << MagickBytes(Stripes(2), "WBMP") << "2(1B)";
+    QTest::newRow("DCX") << "a.dcx" << MagickBytes(Stripes(16), "DCX") << "16777216(24B)";
     QTest::newRow("24-bit PCX") << "a.pcx" << MagickBytes(Stripes(16), "PCX") << "16777216(24B)";
     QTest::newRow("icon: the white bitmap") << "a.ico" << HalfTransparentIcon() << "16777216(24B)";
 }
