@@ -1,0 +1,103 @@
+// import: files into the library by the importer's rules and the library's size limit.
+
+#include "cli/CliLibrary.h"
+#include "import/ImportPipeline.h"
+#include "shell/UnitGlobal.h"
+#include "store/CategoryTable.h"
+#include "store/SettingsTable.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace {
+struct ImportArgs {
+    int category = 1;
+    bool watched = false;
+    QStringList files;
+};
+
+bool parseArgs(CliContext& ctx, ImportArgs& args)
+{
+    for (int i = 0; i < ctx.args.size(); ++i) {
+        const QString& a = ctx.args[i];
+        if (a == QLatin1String("--category") && i + 1 < ctx.args.size()) {
+            if (!ParseId(ctx, ctx.args[++i], args.category))
+                return false;
+        } else if (a == QLatin1String("--watched")) {
+            args.watched = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return false;
+        } else {
+            args.files << QFileInfo(a).absoluteFilePath();
+        }
+    }
+    if (args.watched)
+        args.category = 1;
+    return !args.files.isEmpty();
+}
+
+bool categoryExists(DbConnection& conn, int id)
+{
+    for (const Category& c : ListCategories(conn)) {
+        if (c.ID == id)
+            return true;
+    }
+    return false;
+}
+
+ImportOptions libraryOptions(DbConnection& conn)
+{
+    auto setting = [&](const char* key) { return ReadSetting(conn, QLatin1String(key)).value_or(QString()); };
+    return ImportOptions{ImportSizeLimit(setting("USEWH"), setting("MW"), setting("MH")), Global->PicKey};
+}
+
+int runImport(CliContext& ctx)
+{
+    ImportArgs args;
+    if (!parseArgs(ctx, args))
+        return CliUsage;
+    DbConnection conn;
+    if (!OpenCliLibrary(ctx, conn))
+        return CliUsage;
+    ImportOptions options;
+    try {
+        if (!categoryExists(conn, args.category)) {
+            ctx.err << "no category " << args.category << "\n";
+            return CliUsage;
+        }
+        options = libraryOptions(conn);
+    } catch (const DbError& e) {
+        ctx.err << "cannot read the library: " << e.message << "\n";
+        return CliUsage;
+    }
+    bool allOk = true;
+    QJsonArray stored;
+    ImportPipeline pipeline(args.files, options, ImportPipeline::DefaultThreads());
+    while (std::optional<PreparedFile> file = pipeline.next()) {
+        if (!file->ok()) {
+            ctx.err << file->path << ": " << file->error << "\n";
+            allOk = false;
+            continue;
+        }
+        try {
+            const int id = InsertPrepared(conn, *file, args.category);
+            // The source goes only once its row is committed.
+            if (args.watched && !QFile::remove(file->path))
+                ctx.err << file->path << ": stored as " << id << " but the file could not be deleted\n";
+            if (ctx.json)
+                stored.append(QJsonObject{{"ID", id}, {"path", file->path}});
+            else
+                ctx.out << id << "\t" << file->path << Qt::endl;
+        } catch (const DbError& e) {
+            ctx.err << file->path << ": " << e.message << "\n";
+            allOk = false;
+        }
+    }
+    if (ctx.json)
+        PrintJson(ctx, QJsonDocument(stored));
+    return allOk ? CliOk : CliItemFailed;
+}
+
+CliCommand reg("import", "[--category ID] [--watched] FILE...", runImport);
+} // namespace

@@ -1,0 +1,246 @@
+// Files made here with the real codecs, prepared and stored as the importer does.
+
+#include "import/ImportPipeline.h"
+#include "shell/UnitLib.h"
+#include "tests/import/ImportFixture.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+namespace {
+
+const QString Key = QStringLiteral("the picture key");
+
+ImportOptions Options(bool limitOn = true) {
+    return ImportOptions{ImportSizeLimit(limitOn ? "1" : "0", "800", "600"), Key};
+}
+
+QByteArray StoredJpeg(const PreparedFile& file) {
+    return DecryptPicStream(file.picture.picData, Key);
+}
+
+QImage StoredThumbnail(const PreparedFile& file) {
+    return DecodeJpeg(DecryptPicStream(file.picture.smallPic, Key)).image;
+}
+
+bool Near(QRgb pixel, QColor colour) {
+    return qAbs(qRed(pixel) - colour.red()) < 40 && qAbs(qGreen(pixel) - colour.green()) < 40 &&
+           qAbs(qBlue(pixel) - colour.blue()) < 40;
+}
+
+} // namespace
+
+class TestImportPipeline : public QObject {
+    Q_OBJECT
+    LibraryFixture library;
+
+    QString path(const QString& name) const { return library.dir.filePath(name); }
+
+private slots:
+    void sizeLimitSettings_data();
+    void sizeLimitSettings();
+    void storedSize_data();
+    void storedSize();
+    void shrunkJpegSource();
+    void thumbnailPlacement_data();
+    void thumbnailPlacement();
+    void colorX_data();
+    void colorX();
+    void cmykJpegKeepsCmyk();
+    void refused_data();
+    void refused();
+    void rowsComeInListOrder();
+};
+
+void TestImportPipeline::sizeLimitSettings_data() {
+    QTest::addColumn<QString>("useWH");
+    QTest::addColumn<QString>("maxW");
+    QTest::addColumn<QString>("maxH");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QSize>("limit");
+    QTest::newRow("on") << "1" << "1024" << "768" << true << QSize(1024, 768);
+    QTest::newRow("off") << "0" << "1024" << "768" << false << QSize(1024, 768);
+    QTest::newRow("only 1 is on") << "true" << "1024" << "768" << false << QSize(1024, 768);
+    QTest::newRow("not numbers") << "1" << "wide" << "1.5" << true << QSize(800, 600);
+    QTest::newRow("empty") << "1" << "" << "" << true << QSize(800, 600);
+    QTest::newRow("no pixels") << "1" << "0" << "-5" << true << QSize(800, 600);
+}
+
+void TestImportPipeline::sizeLimitSettings() {
+    QFETCH(QString, useWH);
+    QFETCH(QString, maxW);
+    QFETCH(QString, maxH);
+    const SizeLimit limit = ImportSizeLimit(useWH, maxW, maxH);
+    QTEST(limit.enabled, "enabled");
+    QTEST(QSize(limit.LimitW, limit.LimitH), "limit");
+}
+
+void TestImportPipeline::storedSize_data() {
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<int>("quality");
+    QTest::newRow("at the limit") << QSize(800, 600) << QSize(800, 600) << 80;
+    QTest::newRow("one column over") << QSize(801, 600) << QSize(800, 599) << 90;
+    QTest::newRow("portrait") << QSize(600, 800) << QSize(450, 600) << 90;
+    QTest::newRow("panorama") << QSize(3000, 1000) << QSize(800, 266) << 90;
+}
+
+// The stored bytes are exactly what the encoder makes of the expected picture at the expected
+// quality, and the row carries the stored size but the source's file size.
+void TestImportPipeline::storedSize() {
+    QFETCH(QSize, source);
+    QFETCH(QSize, stored);
+    QFETCH(int, quality);
+    const QImage picture = Ramp(source.width(), source.height());
+    const QString file = WritePng(path("limit.png"), picture);
+    const PreparedFile prepared = PrepareFile(file, Options());
+    QVERIFY2(prepared.ok(), qPrintable(prepared.error));
+
+    const QImage expected = picture.scaled(stored, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QCOMPARE(StoredJpeg(prepared), EncodeJpeg(expected, quality).data);
+    QCOMPARE(prepared.row.SizeX, KiloText(QFileInfo(file).size()));
+    QCOMPARE(prepared.row.PicName, QStringLiteral("limit"));
+
+    const int id = InsertPrepared(library.conn, prepared, 1);
+    const std::optional<PicRow> row = ReadPicRow(library.conn, id);
+    QVERIFY(row);
+    QCOMPARE(QSize(row->WidthX, row->HeightX), stored);
+    QCOMPARE(row->PicPath, file);
+    QCOMPARE(row->ColorX, QStringLiteral("16777216(24B)"));
+}
+
+void TestImportPipeline::shrunkJpegSource() {
+    const QString file = WriteJpeg(path("big.jpg"), Ramp(1600, 1200));
+    const PreparedFile prepared = PrepareFile(file, Options());
+    QVERIFY2(prepared.ok(), qPrintable(prepared.error));
+    QCOMPARE(QSize(prepared.row.WidthX, prepared.row.HeightX), QSize(800, 600));
+    const JpegHeader header = ReadJpegHeader(StoredJpeg(prepared));
+    QCOMPARE(QSize(header.info.width, header.info.height), QSize(800, 600));
+
+    const PreparedFile unlimited = PrepareFile(file, Options(false));
+    QCOMPARE(QSize(unlimited.row.WidthX, unlimited.row.HeightX), QSize(1600, 1200));
+}
+
+void TestImportPipeline::thumbnailPlacement_data() {
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("small, centred") << QSize(50, 30) << QRect(25, 35, 50, 30);
+    QTest::newRow("wide") << QSize(400, 100) << QRect(0, 37, 100, 25);
+    QTest::newRow("tall") << QSize(100, 400) << QRect(37, 0, 25, 100);
+    // The thumbnail is made from the stored (shrunk) picture.
+    QTest::newRow("shrunk first") << QSize(3000, 1000) << QRect(0, 34, 100, 33);
+}
+
+void TestImportPipeline::thumbnailPlacement() {
+    QFETCH(QSize, source);
+    QFETCH(QRect, placed);
+    const PreparedFile prepared = PrepareFile(WritePng(path("thumb.png"), Solid(source.width(), source.height(), Qt::red)), Options());
+    QVERIFY2(prepared.ok(), qPrintable(prepared.error));
+    const QImage thumb = StoredThumbnail(prepared);
+    QCOMPARE(thumb.size(), QSize(100, 100));
+    // Well inside and well outside the placed rectangle; JPEG blurs the edges themselves.
+    QVERIFY(Near(thumb.pixel(placed.center()), Qt::red));
+    QVERIFY(Near(thumb.pixel(placed.left() + 3, placed.top() + 3), Qt::red));
+    if (placed.top() > 4)
+        QVERIFY(Near(thumb.pixel(placed.center().x(), placed.top() - 5), Qt::white));
+    if (placed.left() > 4)
+        QVERIFY(Near(thumb.pixel(placed.left() - 5, placed.center().y()), Qt::white));
+    QVERIFY(Near(thumb.pixel(placed.right() - 3, placed.bottom() - 3), Qt::red));
+}
+
+void TestImportPipeline::colorX_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("colorX");
+    auto png = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    QTest::newRow("grey PNG") << "grey.png" << png(Ramp(40, 30, QImage::Format_Grayscale8)) << "256(8B)";
+    QTest::newRow("RGB PNG") << "rgb.png" << png(Ramp(40, 30)) << "16777216(24B)";
+    QTest::newRow("RGBA PNG") << "rgba.png" << png(Ramp(40, 30, QImage::Format_ARGB32)) << "真彩色(32B)";
+    QTest::newRow("grey JPEG") << "grey.jpg" << JpegBytes(Ramp(40, 30), JpegEncodeColor::Grey) << "256(8B)";
+    QTest::newRow("colour JPEG") << "colour.jpg" << JpegBytes(Ramp(40, 30)) << "16777216(24B)";
+    QTest::newRow("CMYK JPEG") << "cmyk.jpg" << CmykJpegBytes(40, 30) << "真彩色(32B)";
+    // The format is known from the bytes, not from the name.
+    QTest::newRow("JPEG named .png") << "named.png" << JpegBytes(Ramp(40, 30)) << "16777216(24B)";
+}
+
+void TestImportPipeline::colorX() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const PreparedFile prepared = PrepareFile(WriteBytes(path(name), bytes), Options());
+    QVERIFY2(prepared.ok(), qPrintable(prepared.error));
+    QTEST(prepared.row.ColorX, "colorX");
+}
+
+void TestImportPipeline::cmykJpegKeepsCmyk() {
+    const PreparedFile prepared = PrepareFile(WriteBytes(path("cmyk.jpg"), CmykJpegBytes(64, 48)), Options());
+    QVERIFY2(prepared.ok(), qPrintable(prepared.error));
+    const JpegHeader stored = ReadJpegHeader(StoredJpeg(prepared));
+    QVERIFY(stored.ok());
+    QCOMPARE(stored.info.components, 4);
+    QCOMPARE(JpegColorModelName(stored.info.colorModel), JpegColorModelName(JpegColorModel::CMYK));
+}
+
+void TestImportPipeline::refused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // empty: nothing is written under the name
+    const QByteArray jpeg = JpegBytes(Ramp(320, 240));
+    QTest::newRow("text named .jpg") << "text.jpg" << QByteArray("not a picture\n");
+    QTest::newRow("empty file") << "empty.png" << QByteArray("");
+    QTest::newRow("JPEG cut short") << "cut.jpg" << jpeg.left(jpeg.size() * 2 / 3);
+    QTest::newRow("JPEG without its end") << "noend.jpg" << jpeg.left(jpeg.size() - 2);
+    QTest::newRow("JPEG claiming 60000 x 60000") << "huge.jpg" << JpegHeaderClaiming(60000, 60000);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        Ramp(16, 16).save(&buffer, "PNG");
+    }
+    QByteArray hugePng = png;
+    hugePng.replace(16, 8, QByteArray("\x00\x00\xEA\x60\x00\x00\xEA\x60", 8)); // IHDR 60000 x 60000
+    QTest::newRow("PNG claiming 60000 x 60000") << "huge.png" << hugePng;
+    QTest::newRow("PNG cut short") << "cut.png" << png.left(png.size() / 2);
+    QTest::newRow("vanished") << "gone.jpg" << QByteArray();
+}
+
+void TestImportPipeline::refused() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString file = path(name);
+    QFile::remove(file);
+    if (!bytes.isNull())
+        WriteBytes(file, bytes);
+    const PreparedFile prepared = PrepareFile(file, Options());
+    QVERIFY(!prepared.ok());
+    QVERIFY(prepared.picture.picData.isEmpty());
+}
+
+// Larger files early in the list finish later on their threads; rows still come in list order.
+void TestImportPipeline::rowsComeInListOrder() {
+    QStringList files;
+    for (int i = 0; i < 12; ++i) {
+        const int side = i % 3 == 0 ? 1500 : 40;
+        files << WriteJpeg(path(QStringLiteral("order%1.jpg").arg(i, 2, 10, QLatin1Char('0'))), Ramp(side, side));
+    }
+    files.insert(5, path("missing.jpg"));
+    ImportPipeline pipeline(files, Options(false), 2);
+    QStringList seen;
+    int lastId = 0;
+    while (std::optional<PreparedFile> file = pipeline.next()) {
+        seen << file->path;
+        if (!file->ok())
+            continue;
+        const int id = InsertPrepared(library.conn, *file, 1);
+        QVERIFY(id > lastId);
+        lastId = id;
+    }
+    QCOMPARE(seen, files);
+}
+
+QTEST_GUILESS_MAIN(TestImportPipeline)
+#include "TestImportPipeline.moc"
