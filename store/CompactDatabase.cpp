@@ -51,6 +51,9 @@ void checkCopy(const QString& copyPath, const RowCounts& expected)
 
 void exportCopy(DbConnection& conn, const QString& temp, const QString& password)
 {
+    // The connection may not create files, so ATTACH gets an empty one, which is an empty database.
+    if (!QFile(temp).open(QIODevice::WriteOnly))
+        throw DbError(0, QStringLiteral("cannot create %1").arg(temp));
     conn.exec(QStringLiteral("ATTACH DATABASE ? AS compacted KEY ?"), {temp, password});
     try {
         conn.exec(QStringLiteral("PRAGMA compacted.cipher_page_size = 4096"));
@@ -107,10 +110,9 @@ void writeCheckedCopy(DbConnection& conn, const QString& temp, const QString& pa
         exportCopy(conn, temp, password);
         checkCopy(temp, counts);
         return;
-    } catch (const DbError& e) {
-        // A full disk or any other failure ends here; only damaged pages call for the salvage.
-        if (!IsDamageError(e))
-            throw;
+    } catch (const DbError&) {
+        // sqlcipher_export reports every failure alike. The salvage tells damaged pages of the
+        // library from a failing copy (a full disk), and gives up on the latter.
     }
     QFile::remove(temp);
     const SalvageResult salvage = SalvageCopy(conn, temp, password);

@@ -1,0 +1,219 @@
+// Compaction and repair of the library file: every row kept, damaged rows salvaged, the library
+// untouched by a failure, a full disk or a killed run.
+
+#include "tests/store/LibraryFixture.h"
+#include "store/CompactDatabase.h"
+#include "store/DbQuery.h"
+#include "store/PicTable.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <map>
+
+namespace {
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray pictureBytes(int i, int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator gen(quint32(i + 1));
+    for (char& c : bytes)
+        c = char(gen.generate());
+    return bytes;
+}
+
+// Every picture's ID and stored bytes, read row by row so that one damaged row does not hide
+// the others.
+std::map<int, QByteArray> readableRows(DbConnection& conn)
+{
+    std::vector<int> ids;
+    {
+        DbQuery q(conn, "SELECT rowid FROM Pic NOT INDEXED ORDER BY rowid");
+        while (q.next())
+            ids.push_back(int(q.integer(0)));
+    }
+    std::map<int, QByteArray> rows;
+    for (int id : ids) {
+        try {
+            if (auto blobs = ReadPicBlobs(conn, id))
+                rows[id] = blobs->PicData + blobs->SmallPic;
+        } catch (const DbError&) {
+        }
+    }
+    return rows;
+}
+
+void fill(LibraryFixture& lib, int count, int size)
+{
+    PicRow row;
+    row.TID = 1;
+    lib.conn.exec("PRAGMA synchronous = OFF");
+    for (int i = 0; i < count; ++i) {
+        row.PicName = QString("p%1").arg(i);
+        InsertPicture(lib.conn, row, pictureBytes(i, size), pictureBytes(-i - 2, 300));
+    }
+}
+} // namespace
+
+class TestCompactDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { LibraryFixture lib; }
+    void compactionShrinksAndKeepsEveryRow();
+    void damagedPagesAreSalvagedRowByRow();
+    void fullDiskLosesNothing_data();
+    void fullDiskLosesNothing();
+    void killedCompactionLeavesAWholeLibrary();
+};
+
+void TestCompactDatabase::compactionShrinksAndKeepsEveryRow()
+{
+    LibraryFixture lib;
+    fill(lib, 60, 30000);
+    for (int id = 1; id <= 60; id += 3) {
+        lib.conn.exec("DELETE FROM Pic WHERE ID = ?", {id});
+        lib.conn.exec("DELETE FROM Pic WHERE ID = ?", {id + 1});
+    }
+    InsertLink(lib.conn, 3, 1);
+    const std::map<int, QByteArray> before = readableRows(lib.conn);
+    lib.conn.close();
+    const QByteArray original = fileBytes(lib.path());
+
+    const CompactReport report = CompactLibrary(lib.dir.path());
+    QVERIFY2(report.result == CompactOk, qPrintable(report.error));
+    QVERIFY(!report.repaired);
+    QCOMPARE(fileBytes(lib.path() + ".bak"), original);
+    QVERIFY(QFileInfo(lib.path()).size() < original.size() / 2);
+    QVERIFY(!QFile::exists(lib.path() + ".compact"));
+    OpenLibraryFile(lib.conn, lib.path());
+    QCOMPARE(readableRows(lib.conn), before);
+    QCOMPARE(ReadPicRow(lib.conn, 61)->LinkID, 3);
+}
+
+void TestCompactDatabase::damagedPagesAreSalvagedRowByRow()
+{
+    LibraryFixture lib;
+    fill(lib, 40, 20000);
+    InsertLink(lib.conn, 40, 1);
+    const std::map<int, QByteArray> healthy = readableRows(lib.conn);
+    lib.conn.close();
+    {
+        QFile f(lib.path());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() / 2 / 4096 * 4096 + 1000);
+        f.write(QByteArray(64, '\x55'));
+    }
+    const QByteArray damaged = fileBytes(lib.path());
+    OpenLibraryFile(lib.conn, lib.path()); // damage in the middle does not stop the open
+    const std::map<int, QByteArray> readable = readableRows(lib.conn);
+    lib.conn.close();
+    QVERIFY(!readable.empty());
+    QVERIFY(readable.size() < healthy.size());
+
+    const CompactReport report = CompactLibrary(lib.dir.path());
+    QVERIFY2(report.result == CompactOk, qPrintable(report.error));
+    QVERIFY(report.repaired);
+    QCOMPARE(report.lostPictures, qint64(healthy.size() - readable.size()));
+    QCOMPARE(fileBytes(lib.path() + ".bak"), damaged);
+
+    OpenLibraryFile(lib.conn, lib.path());
+    DbQuery check(lib.conn, "PRAGMA quick_check");
+    QVERIFY(check.next());
+    QCOMPARE(check.text(0), "ok");
+    QCOMPARE(readableRows(lib.conn), readable);
+    DbQuery settings(lib.conn, "SELECT count(*) FROM TbSet");
+    QVERIFY(settings.next());
+    QCOMPARE(settings.integer(0), 8);
+    // IDs of lost rows are never given again.
+    PicRow row;
+    row.TID = 1;
+    QCOMPARE(InsertPicture(lib.conn, row, "P", "S"), 42);
+}
+
+void TestCompactDatabase::fullDiskLosesNothing_data()
+{
+    QTest::addColumn<int>("tmpfsKiB");
+    QTest::addColumn<int>("expected");
+    // The library is about 3 MiB: the backup does not fit, or the backup fits but the copy not.
+    QTest::newRow("no room for the backup") << 4 * 1024 << int(CompactCopyFailed);
+    QTest::newRow("no room for the copy") << 7 * 1024 << int(CompactFailed);
+}
+
+void TestCompactDatabase::fullDiskLosesNothing()
+{
+    QFETCH(int, tmpfsKiB);
+    QFETCH(int, expected);
+    if (geteuid() != 0)
+        QSKIP("a small file system can only be mounted as root");
+    QTemporaryDir mountPoint;
+    const QByteArray options = "size=" + QByteArray::number(tmpfsKiB) + "k";
+    if (mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, options.constData()) != 0)
+        QSKIP("mounting a tmpfs is not permitted here");
+    struct Unmount {
+        QString path;
+        ~Unmount() { umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{mountPoint.path()};
+
+    const QString path = LibraryFile(mountPoint.path());
+    {
+        LibraryFixture lib;
+        fill(lib, 100, 30000);
+        lib.conn.close();
+        QVERIFY(QFile::copy(lib.path(), path));
+    }
+    const QByteArray original = fileBytes(path);
+    QVERIFY(original.size() > 3 * 1024 * 1024);
+
+    const CompactReport report = CompactLibrary(mountPoint.path());
+    QCOMPARE(report.result, expected);
+    QVERIFY(!report.error.isEmpty());
+    QCOMPARE(fileBytes(path), original);
+    QVERIFY(!QFile::exists(path + ".compact"));
+    DbConnection conn;
+    OpenLibraryFile(conn, path);
+    QCOMPARE(readableRows(conn).size(), size_t(100));
+}
+
+void TestCompactDatabase::killedCompactionLeavesAWholeLibrary()
+{
+    const QString cli = QCoreApplication::applicationDirPath() + "/morvane-cli";
+    if (!QFile::exists(cli))
+        QSKIP("morvane-cli is not built beside the tests");
+    LibraryFixture lib;
+    fill(lib, 150, 60000);
+    for (int id = 1; id <= 150; id += 2)
+        DeletePicture(lib.conn, id);
+    const std::map<int, QByteArray> rows = readableRows(lib.conn);
+    lib.conn.close();
+
+    QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    for (int round = 0; round < 8; ++round) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(cli, {"--library", lib.dir.path(), "compact"});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(30 + 40 * round);
+        p.kill();
+        p.waitForFinished();
+
+        OpenLibraryFile(lib.conn, lib.path());
+        QCOMPARE(readableRows(lib.conn), rows);
+        lib.conn.close();
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCompactDatabase)
+#include "TestCompactDatabase.moc"
