@@ -1,0 +1,113 @@
+#include "browser/PictureCommands.h"
+
+#include "imaging/JpegCodec.h"
+#include "imaging/PictureWriter.h"
+#include "shell/UnitGlobal.h"
+#include "shell/UnitLib.h"
+#include "store/DbQuery.h"
+#include "store/SafeFileName.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+QList<int> DeletePictures(DbConnection& conn, const QList<int>& ids)
+{
+    QList<int> gone;
+    for (int id : ids) {
+        QList<int> links;
+        {
+            DbQuery query(conn, QStringLiteral("SELECT ID FROM Pic WHERE LinkID = ?"), {id});
+            while (query.next())
+                links << int(query.integer(0));
+        }
+        if (DeletePicture(conn, id) > 0)
+            gone << id << links;
+    }
+    return gone;
+}
+
+int CopyMovePicture(DbConnection& conn, int id, int destination, CmOperation operation)
+{
+    switch (operation) {
+    case CmOperation::Copy:
+        return CopyPicture(conn, id, destination);
+    case CmOperation::Link:
+        return InsertLink(conn, id, destination);
+    case CmOperation::Move:
+        return MovePicture(conn, id, destination) == 1 ? id : 0;
+    }
+    return 0;
+}
+
+StoredJpeg ReadPictureJpeg(DbConnection& conn, int id)
+{
+    const std::optional<PicRow> row = ReadPicRow(conn, id);
+    if (!row)
+        return {{}, QStringLiteral("no such picture")};
+    const std::optional<QByteArray> stored = ReadPicData(conn, *row);
+    if (!stored)
+        return {{}, QStringLiteral("no stored picture (its holder row is gone)")};
+    StoredJpeg result{DecryptPicStream(*stored), QString()};
+    if (!ReadJpegHeader(result.jpeg).ok())
+        return {{}, QStringLiteral("the stored picture does not decipher to a JPEG")};
+    return result;
+}
+
+QImage ReadPictureImage(DbConnection& conn, int id, QString* error)
+{
+    const StoredJpeg stored = ReadPictureJpeg(conn, id);
+    JpegDecoded decoded;
+    if (stored.ok())
+        decoded = DecodeJpeg(stored.jpeg);
+    if (error)
+        *error = stored.ok() ? decoded.error : stored.error;
+    return stored.ok() ? decoded.image : QImage();
+}
+
+QString ExportFileName(const PicRow& row)
+{
+    return QString::number(row.ID) + QLatin1Char('_') + SafeFileName(row.PicName) + QStringLiteral(".JPG");
+}
+
+QString ExportPicture(DbConnection& conn, int id, const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (!IsExportSuffix(suffix))
+        return QStringLiteral("unknown picture format: %1").arg(path);
+    const StoredJpeg stored = ReadPictureJpeg(conn, id);
+    if (!stored.ok())
+        return stored.error;
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+        // The stored stream as it is: a second JPEG pass would only lose detail.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(stored.jpeg) != stored.jpeg.size() || !file.commit())
+            return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return QString();
+    }
+    const JpegDecoded decoded = DecodeJpeg(stored.jpeg);
+    if (!decoded.ok())
+        return decoded.error;
+    return WritePicture(decoded.image, path);
+}
+
+ExportResult ExportPictures(DbConnection& conn, const QList<int>& ids, const QString& folder)
+{
+    ExportResult result;
+    const QDir dir(QFileInfo(folder).absoluteFilePath());
+    for (int id : ids) {
+        QString error;
+        try {
+            const std::optional<PicRow> row = ReadPicRow(conn, id);
+            const QString path = row ? dir.filePath(ExportFileName(*row)) : QString();
+            error = row ? ExportPicture(conn, id, path) : QStringLiteral("no such picture");
+            if (error.isEmpty())
+                result.written << path;
+        } catch (const DbError& e) {
+            error = e.message;
+        }
+        if (!error.isEmpty())
+            result.failures << QStringLiteral("%1: %2").arg(id).arg(error);
+    }
+    return result;
+}
