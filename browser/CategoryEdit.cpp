@@ -1,0 +1,31 @@
+#include "browser/CategoryEdit.h"
+
+#include "shell/UnitLib.h"
+
+std::optional<int> NewCategory(DbConnection& conn, int parent, const QString& answer) {
+    const QString name = TrimBlanks(answer);
+    if (name.isEmpty()) return std::nullopt;
+    return AddCategory(conn, parent, name);
+}
+
+bool RenameCategoryTo(DbConnection& conn, int id, const QString& current, const QString& answer) {
+    const QString name = TrimBlanks(answer);
+    if (name.isEmpty() || name == current) return false;
+    RenameCategory(conn, id, name);
+    return true;
+}
+
+int CategoryAfterDelete(const std::vector<Category>& before, int deleted) {
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i].ID != deleted) continue;
+        if (i + 1 < before.size()) return before[i + 1].ID;
+        return i > 0 ? before[i - 1].ID : 0;
+    }
+    return before.empty() ? 0 : before.front().ID;
+}
+
+std::optional<Category> FindCategory(const std::vector<Category>& categories, int id) {
+    for (const Category& c : categories)
+        if (c.ID == id) return c;
+    return std::nullopt;
+}

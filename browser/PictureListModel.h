@@ -1,0 +1,81 @@
+#pragma once
+// The picture list of the main window and the state it is built from: the current category, the
+// find conditions (ListSQL), the sort field (SortStr), the view style and the busy flag. Rows are
+// Pic rows without their pictures; thumbnails are kept by the row's ID, never by position, so a
+// thumbnail that arrives late lands on its row wherever that row is by then.
+
+#include "store/PicTable.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QImage>
+
+#include <vector>
+
+class PictureListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Column 0 is the item's caption; 1-10 are its sub-items, the ID first.
+    enum Column { ColHide, ColID, ColTitle, ColMemo1, ColMemo5 = ColMemo1 + 4, ColAddAt, ColModifyDate, ColSize };
+    static constexpr int ColumnCount = ColSize + 1;
+    enum Role { IdRole = Qt::UserRole + 1, ThumbnailRole };
+
+    explicit PictureListModel(QObject* parent = nullptr);
+
+    // The header captions: "Hide", "ID", "标题", "备注1" ... "备注5", "加入时间", "修改时间", "大小(K)".
+    static QString ColumnCaption(int column);
+    // The blank 100 x 100 picture shown until (or instead of) a row's thumbnail.
+    static const QImage& Placeholder();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Items.
+    void Clear();
+    // Appends items for rows in one insertion; returns the index of the first.
+    int AppendRows(std::vector<PicRow>::const_iterator first, std::vector<PicRow>::const_iterator last);
+    // Appends one item; returns its index.
+    int FillListItem(const PicRow& row);
+    // Removes the items of these IDs; unknown IDs are passed over. Returns how many went.
+    int RemoveIds(const QList<int>& ids);
+    void SetThumbnail(int id, const QImage& thumbnail);
+    int Count() const { return int(rows_.size()); }
+    const PicRow& Row(int index) const { return rows_[size_t(index)]; }
+    int IdAt(int index) const { return rows_[size_t(index)].ID; }
+    // The item of an ID; -1 when the list has none.
+    int IndexOf(int id) const { return indexOfId_.value(id, -1); }
+    bool HasThumbnail(int id) const { return thumbnails_.contains(id); }
+    QImage Thumbnail(int id) const { return thumbnails_.value(id, Placeholder()); }
+
+    // State the list is built from.
+    int CurrentCategory() const { return category_; }
+    void SetCurrentCategory(int id) { category_ = id; }
+    const PicFilter& ListSQL() const { return filter_; }
+    void SetListSQL(const PicFilter& filter) { filter_ = filter; }
+    QString SortStr() const { return sortStr_; }
+    void SetSortStr(const QString& sortStr);
+    bool ReportView() const { return reportView_; }
+    void SetReportView(bool report);
+    bool Busy() const { return busy_; }
+    void SetBusy(bool busy);
+
+signals:
+    void sortStrChanged(const QString& sortStr);
+    void reportViewChanged(bool report);
+    void busyChanged(bool busy);
+
+private:
+    void reindexFrom(int first);
+    QString cellText(const PicRow& row, int column) const;
+
+    std::vector<PicRow> rows_;
+    QHash<int, int> indexOfId_;
+    QHash<int, QImage> thumbnails_;
+    int category_ = 0;
+    PicFilter filter_;
+    QString sortStr_ = QStringLiteral("ID");
+    bool reportView_ = false;
+    bool busy_ = false;
+};

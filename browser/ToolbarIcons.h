@@ -1,0 +1,11 @@
+#pragma once
+// The program's own icons, drawn at every size they are asked for: the thirteen toolbar buttons,
+// the program icon and the category node.
+
+#include <QIcon>
+
+enum class ToolIcon { Add, Delete, Export, CopyMove, ToClipboard, Paste, Find, Sort, View, Settings, Compact, Help, About };
+
+QIcon ToolbarIcon(ToolIcon kind);
+QIcon ProgramIcon();
+QIcon CategoryIcon();

@@ -1,0 +1,37 @@
+#pragma once
+// The category tree: one node per sType row under its UPID parent (0 is the root), siblings in
+// name order, read-only, hot-tracking, whole-row selection, indented by 35 pixels. The copy and
+// move dialog shows the same tree.
+
+#include "store/CategoryTable.h"
+
+#include <QTreeWidget>
+
+class TCategoryTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TCategoryTree(QWidget* parent = nullptr);
+
+    // Rebuilds the nodes, expands them all and makes `currentId` current (no node when it is
+    // not there). Emits no currentCategoryChanged.
+    void Reload(const std::vector<Category>& categories, int currentId);
+    // The ID of the current node; 0 when there is none.
+    int CurrentID() const;
+    QString CurrentName() const;
+    // Makes the node of `id` current; false when there is none.
+    bool SelectID(int id);
+
+signals:
+    // The user moved to another node (mouse or keys).
+    void currentCategoryChanged(int id);
+    // A click on the node that was already current.
+    void currentNodeClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QTreeWidgetItem* itemOf(int id) const;
+    QTreeWidgetItem* pressedCurrent_ = nullptr;
+    bool reloading_ = false;
+};

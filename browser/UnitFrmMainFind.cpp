@@ -1,0 +1,7 @@
+// The find command of the main window.
+
+#include "browser/UnitFrmMain.h"
+
+void TFrmMain::btnFindClick() {
+    if (Busy()) return;
+}

@@ -1,0 +1,184 @@
+// The list walk on a real library: which rows, in which order, and which thumbnails they show.
+
+#include "BrowserLibrary.h"
+#include "browser/ListSort.h"
+#include "browser/PicPreview.h"
+#include "browser/PictureListModel.h"
+#include "browser/UnitSeeRecord.h"
+
+#include <QSignalSpy>
+
+class TestSeeRecord : public QObject {
+    Q_OBJECT
+
+    // Runs one walk to its end and returns the listed IDs in order.
+    static QList<int> walk(PictureListModel& list, TSeeRecordThread* loader = nullptr) {
+        std::unique_ptr<TSeeRecordThread> own;
+        if (!loader) {
+            own = std::make_unique<TSeeRecordThread>(list, DM->Conn, Global->PicKey);
+            loader = own.get();
+        }
+        QSignalSpy finished(loader, &TSeeRecordThread::finished);
+        loader->Start();
+        if (!finished.wait(20000)) qFatal("walk did not end");
+        QList<int> ids;
+        for (int i = 0; i < list.Count(); ++i) ids << list.IdAt(i);
+        return ids;
+    }
+    static QRgb centre(const QImage& image) { return image.pixel(50, 50); }
+
+private slots:
+    void listsCategoryInSortOrder_data();
+    void listsCategoryInSortOrder();
+    void unknownSortFallsBackToId();
+    void thumbnailsFollowTheirRows();
+    void reportViewQueriesNoThumbnails();
+    void removingItemsKeepsThumbnailsById();
+    void headerCaptionsMapToSortEntries_data();
+    void headerCaptionsMapToSortEntries();
+    void previewFitsTheBox_data();
+    void previewFitsTheBox();
+};
+
+void TestSeeRecord::listsCategoryInSortOrder_data() {
+    QTest::addColumn<int>("category"); // 0: the sub-category made by the test
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("root lists every row, by ID") << 1 << "ID" << QStringList{"b", "a", "c", "d"};
+    QTest::newRow("sub-category only its own") << 0 << "ID" << QStringList{"c", "d"};
+    QTest::newRow("title") << 1 << "PicName" << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("size by its number") << 1 << "SizeX" << QStringList{"c", "a", "d", "b"};
+}
+
+void TestSeeRecord::listsCategoryInSortOrder() {
+    QFETCH(int, category);
+    QFETCH(QString, sort);
+    QFETCH(QStringList, titles);
+    BrowserLibrary lib;
+    const int sub = AddCategory(lib.conn(), 1, QStringLiteral("sub"));
+    lib.addPicture(1, "b", {40, 30}, Qt::red, "100");
+    lib.addPicture(1, "a", {40, 30}, Qt::red, "20");
+    lib.addPicture(sub, "c", {40, 30}, Qt::red, "3.5");
+    lib.addPicture(sub, "d", {40, 30}, Qt::red, "25");
+    PictureListModel list;
+    list.SetCurrentCategory(category ? category : sub);
+    list.SetSortStr(sort);
+    walk(list);
+    QStringList listed;
+    for (int i = 0; i < list.Count(); ++i) listed << list.Row(i).PicName;
+    QCOMPARE(listed, titles);
+}
+
+void TestSeeRecord::unknownSortFallsBackToId() {
+    BrowserLibrary lib;
+    const int first = lib.addPicture(1, "z");
+    const int second = lib.addPicture(1, "y");
+    PictureListModel list;
+    list.SetCurrentCategory(1);
+    list.SetSortStr(QStringLiteral("TID")); // a column of Pic, but not of the list query
+    TSeeRecordThread loader(list, DM->Conn, Global->PicKey);
+    QSignalSpy fallback(&loader, &TSeeRecordThread::sortFallback);
+    QCOMPARE(walk(list, &loader), (QList<int>{first, second}));
+    QCOMPARE(fallback.count(), 1);
+    QCOMPARE(list.SortStr(), QStringLiteral("ID"));
+}
+
+void TestSeeRecord::thumbnailsFollowTheirRows() {
+    BrowserLibrary lib;
+    const int red = lib.addPicture(1, "red", {100, 100}, Qt::red);
+    const int damaged = lib.addPicture(1, "damaged", {100, 100}, Qt::green);
+    lib.setColumn(damaged, "SmallPic", QByteArray("not a thumbnail"));
+    const int empty = lib.addPicture(1, "empty", {100, 100}, Qt::green);
+    lib.setColumn(empty, "SmallPic", QByteArray());
+    const int link = InsertLink(lib.conn(), red, 1);
+    const int gone = lib.addPicture(1, "gone", {100, 100}, Qt::green);
+    const int orphan = InsertLink(lib.conn(), gone, 1);
+    lib.conn().exec(QStringLiteral("DELETE FROM Pic WHERE ID = ?"), {gone});
+    const int blue = lib.addPicture(1, "blue", {100, 100}, Qt::blue);
+
+    PictureListModel list;
+    list.SetCurrentCategory(1);
+    QCOMPARE(walk(list), (QList<int>{red, damaged, empty, link, orphan, blue}));
+    QVERIFY(qRed(centre(list.Thumbnail(red))) > 240 && qBlue(centre(list.Thumbnail(red))) < 16);
+    QCOMPARE(centre(list.Thumbnail(link)), centre(list.Thumbnail(red)));
+    for (int placeholder : {damaged, empty, orphan}) {
+        QVERIFY(!list.HasThumbnail(placeholder));
+        QCOMPARE(list.Thumbnail(placeholder), PictureListModel::Placeholder());
+    }
+    QVERIFY(qBlue(centre(list.Thumbnail(blue))) > 240);
+}
+
+void TestSeeRecord::reportViewQueriesNoThumbnails() {
+    BrowserLibrary lib;
+    lib.addPicture(1, "one");
+    lib.addPicture(1, "two");
+    PictureListModel list;
+    list.SetCurrentCategory(1);
+    list.SetReportView(true);
+    TSeeRecordThread loader(list, DM->Conn, Global->PicKey);
+    QCOMPARE(walk(list, &loader).size(), 2);
+    QCOMPARE(loader.ThumbnailQueries, 0);
+    QVERIFY(!list.HasThumbnail(list.IdAt(0)));
+}
+
+void TestSeeRecord::removingItemsKeepsThumbnailsById() {
+    PictureListModel list;
+    std::vector<PicRow> rows(4);
+    for (int i = 0; i < 4; ++i) rows[size_t(i)].ID = 10 + i;
+    list.AppendRows(rows.begin(), rows.end());
+    QImage marked(100, 100, QImage::Format_RGB32);
+    marked.fill(Qt::magenta);
+    list.SetThumbnail(13, marked);
+    QCOMPARE(list.RemoveIds({10, 12, 99}), 2);
+    QCOMPARE(list.Count(), 2);
+    QCOMPARE(list.IndexOf(13), 1);
+    QCOMPARE(list.data(list.index(1, 0), PictureListModel::ThumbnailRole).value<QImage>(), marked);
+    // A thumbnail that arrives for a row no longer listed is dropped.
+    list.SetThumbnail(12, marked);
+    QVERIFY(!list.HasThumbnail(12));
+}
+
+void TestSeeRecord::headerCaptionsMapToSortEntries_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("title") << "标题" << "PicName";
+    QTest::newRow("size") << "大小(K)" << "SizeX";
+    QTest::newRow("added") << "加入时间" << "AddAt";
+    QTest::newRow("modified") << "修改时间" << "ModifyDate";
+    QTest::newRow("remark 3") << "备注3" << "Memo3";
+    QTest::newRow("ID") << "ID" << "ID";
+    QTest::newRow("hidden column") << "Hide" << "ID";
+    QTest::newRow("menu's size caption is no header") << "大小" << "ID";
+}
+
+void TestSeeRecord::headerCaptionsMapToSortEntries() {
+    QFETCH(QString, caption);
+    QFETCH(QString, field);
+    QCOMPARE(SortFieldOf(SortEntryForCaption(caption)), field);
+}
+
+void TestSeeRecord::previewFitsTheBox_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("smaller: natural size") << QSize(120, 90) << QSize(120, 90);
+    QTest::newRow("wider: scaled, proportions kept") << QSize(2000, 1000) << QSize(180, 90);
+    QTest::newRow("taller") << QSize(600, 1200) << QSize(100, 200);
+}
+
+void TestSeeRecord::previewFitsTheBox() {
+    QFETCH(QSize, picture);
+    QFETCH(QSize, shown);
+    BrowserLibrary lib;
+    const int id = lib.addPicture(1, "p", picture);
+    const int link = InsertLink(lib.conn(), id, 1);
+    for (int row : {id, link}) {
+        const std::optional<PicPreview> preview = LoadPicPreview(lib.conn(), row, Global->PicKey, QSize(180, 200));
+        QVERIFY(preview);
+        QCOMPARE(preview->row.ID, row);
+        QCOMPARE(preview->image.size(), shown);
+    }
+    QVERIFY(!LoadPicPreview(lib.conn(), 9999, Global->PicKey, QSize(180, 200)));
+}
+
+QTEST_GUILESS_MAIN(TestSeeRecord)
+#include "TestSeeRecord.moc"
