@@ -6,13 +6,10 @@
 #include <QJsonArray>
 
 namespace {
-int runCategories(CliContext& ctx)
-{
-    if (!ctx.args.isEmpty())
-        return CliUsage;
+int runCategories(CliContext& ctx) {
+    if (!ctx.args.isEmpty()) return CliUsage;
     DbConnection conn;
-    if (!OpenCliLibrary(ctx, conn))
-        return CliUsage;
+    if (!OpenCliLibrary(ctx, conn)) return CliUsage;
     try {
         const std::vector<Category> categories = ListCategories(conn);
         if (ctx.json) {

@@ -11,8 +11,7 @@
 #include <QSaveFile>
 
 namespace {
-bool writeJpeg(CliContext& ctx, int id, const QString& path, const QByteArray& stored)
-{
+bool writeJpeg(CliContext& ctx, int id, const QString& path, const QByteArray& stored) {
     const QByteArray jpeg = DecryptPicStream(stored);
     if (!ReadJpegHeader(jpeg).ok()) {
         ctx.err << id << ": the stored picture does not decipher to a JPEG\n";
@@ -27,8 +26,7 @@ bool writeJpeg(CliContext& ctx, int id, const QString& path, const QByteArray& s
     return true;
 }
 
-bool exportOne(CliContext& ctx, DbConnection& conn, const QDir& dir, int id, bool thumb)
-{
+bool exportOne(CliContext& ctx, DbConnection& conn, const QDir& dir, int id, bool thumb) {
     const std::optional<PicRow> row = ReadPicRow(conn, id);
     if (!row) {
         ctx.err << id << ": no such picture\n";
@@ -40,10 +38,8 @@ bool exportOne(CliContext& ctx, DbConnection& conn, const QDir& dir, int id, boo
         ctx.err << id << ": no stored picture (its holder row is gone)\n";
         return false;
     }
-    if (!writeJpeg(ctx, id, base + ".JPG", *picture))
-        return false;
-    if (!thumb)
-        return true;
+    if (!writeJpeg(ctx, id, base + ".JPG", *picture)) return false;
+    if (!thumb) return true;
     const std::optional<PicThumb> small = ReadThumbnail(conn, row->ID, row->LinkID);
     if (!small) {
         ctx.err << id << ": no stored thumbnail\n";
@@ -52,8 +48,7 @@ bool exportOne(CliContext& ctx, DbConnection& conn, const QDir& dir, int id, boo
     return writeJpeg(ctx, id, base + "_thumb.JPG", small->SmallPic);
 }
 
-int runExport(CliContext& ctx)
-{
+int runExport(CliContext& ctx) {
     QString to;
     bool thumb = false;
     QList<int> ids;
@@ -69,15 +64,13 @@ int runExport(CliContext& ctx)
         else
             return CliUsage;
     }
-    if (to.isEmpty() || ids.isEmpty())
-        return CliUsage;
+    if (to.isEmpty() || ids.isEmpty()) return CliUsage;
     if (!QDir().mkpath(to)) {
         ctx.err << "cannot make the folder " << to << "\n";
         return CliUsage;
     }
     DbConnection conn;
-    if (!OpenCliLibrary(ctx, conn))
-        return CliUsage;
+    if (!OpenCliLibrary(ctx, conn)) return CliUsage;
     const QDir dir(QFileInfo(to).absoluteFilePath());
     bool allOk = true;
     for (int id : ids) {

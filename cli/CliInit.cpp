@@ -7,10 +7,8 @@
 #include <QFileInfo>
 
 namespace {
-int runInit(CliContext& ctx)
-{
-    if (!ctx.args.isEmpty())
-        return CliUsage;
+int runInit(CliContext& ctx) {
+    if (!ctx.args.isEmpty()) return CliUsage;
     EnsureGlobal();
     const QString path = LibraryFile(ctx.library);
     if (QFileInfo::exists(path)) {

@@ -6,14 +6,11 @@
 
 #include <QJsonArray>
 
-void EnsureGlobal()
-{
-    if (!Global)
-        Global = new TGlobal;
+void EnsureGlobal() {
+    if (!Global) Global = new TGlobal;
 }
 
-bool OpenCliLibrary(CliContext& ctx, DbConnection& conn)
-{
+bool OpenCliLibrary(CliContext& ctx, DbConnection& conn) {
     EnsureGlobal();
     try {
         OpenLibraryFile(conn, LibraryFile(ctx.library));
@@ -24,17 +21,14 @@ bool OpenCliLibrary(CliContext& ctx, DbConnection& conn)
     }
 }
 
-bool ParseId(CliContext& ctx, const QString& text, int& id)
-{
+bool ParseId(CliContext& ctx, const QString& text, int& id) {
     bool ok = false;
     id = text.toInt(&ok);
-    if (!ok || id <= 0)
-        ctx.err << "not a picture ID: " << text << "\n";
+    if (!ok || id <= 0) ctx.err << "not a picture ID: " << text << "\n";
     return ok && id > 0;
 }
 
-QJsonObject PicRowJson(const PicRow& row)
-{
+QJsonObject PicRowJson(const PicRow& row) {
     return QJsonObject{
         {"ID", row.ID},
         {"TID", row.TID},
@@ -55,7 +49,6 @@ QJsonObject PicRowJson(const PicRow& row)
     };
 }
 
-void PrintJson(CliContext& ctx, const QJsonDocument& doc)
-{
+void PrintJson(CliContext& ctx, const QJsonDocument& doc) {
     ctx.out << QString::fromUtf8(doc.toJson(QJsonDocument::Compact)) << "\n";
 }

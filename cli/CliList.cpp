@@ -6,15 +6,13 @@
 #include <QJsonArray>
 
 namespace {
-int runList(CliContext& ctx)
-{
+int runList(CliContext& ctx) {
     int category = 1;
     QString sort = QStringLiteral("ID");
     for (int i = 0; i < ctx.args.size(); ++i) {
         const QString& a = ctx.args[i];
         if (a == QLatin1String("--category") && i + 1 < ctx.args.size()) {
-            if (!ParseId(ctx, ctx.args[++i], category))
-                return CliUsage;
+            if (!ParseId(ctx, ctx.args[++i], category)) return CliUsage;
         } else if (a == QLatin1String("--sort") && i + 1 < ctx.args.size()) {
             sort = ctx.args[++i];
         } else {
@@ -22,8 +20,7 @@ int runList(CliContext& ctx)
         }
     }
     DbConnection conn;
-    if (!OpenCliLibrary(ctx, conn))
-        return CliUsage;
+    if (!OpenCliLibrary(ctx, conn)) return CliUsage;
     if (!IsSortColumn(conn, sort)) {
         ctx.err << "no such column to sort by: " << sort << "\n";
         return CliUsage;
@@ -37,10 +34,10 @@ int runList(CliContext& ctx)
             PrintJson(ctx, QJsonDocument(array));
         } else {
             for (const PicRow& r : rows) {
-                ctx.out << r.ID << "\t" << r.TID << "\t" << r.PicName << "\t" << r.Memo1 << "\t"
-                        << r.Memo2 << "\t" << r.Memo3 << "\t" << r.Memo4 << "\t" << r.Memo5 << "\t"
-                        << DbDateText(r.AddAt) << "\t" << DbDateText(r.ModifyDate) << "\t" << r.SizeX
-                        << "\t" << r.LinkID << "\n";
+                ctx.out << r.ID << "\t" << r.TID << "\t" << r.PicName << "\t" << r.Memo1 << "\t" << r.Memo2
+                        << "\t" << r.Memo3 << "\t" << r.Memo4 << "\t" << r.Memo5 << "\t"
+                        << DbDateText(r.AddAt) << "\t" << DbDateText(r.ModifyDate) << "\t" << r.SizeX << "\t"
+                        << r.LinkID << "\n";
             }
         }
     } catch (const DbError& e) {

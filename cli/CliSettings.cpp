@@ -5,16 +5,13 @@
 
 namespace {
 // The key as the table spells it, found ignoring letter case; empty for an unknown key.
-QString knownKey(const QString& key)
-{
+QString knownKey(const QString& key) {
     for (const QString& k : SettingKeys())
-        if (k.compare(key, Qt::CaseInsensitive) == 0)
-            return k;
+        if (k.compare(key, Qt::CaseInsensitive) == 0) return k;
     return QString();
 }
 
-int printSettings(CliContext& ctx, DbConnection& conn, const QStringList& keys)
-{
+int printSettings(CliContext& ctx, DbConnection& conn, const QStringList& keys) {
     QJsonObject object;
     bool allFound = true;
     for (const QString& key : keys) {
@@ -29,15 +26,12 @@ int printSettings(CliContext& ctx, DbConnection& conn, const QStringList& keys)
         else
             ctx.out << key << "\t" << *value << "\n";
     }
-    if (ctx.json)
-        PrintJson(ctx, QJsonDocument(object));
+    if (ctx.json) PrintJson(ctx, QJsonDocument(object));
     return allFound ? CliOk : CliItemFailed;
 }
 
-int runSettings(CliContext& ctx)
-{
-    if (ctx.args.size() > 2)
-        return CliUsage;
+int runSettings(CliContext& ctx) {
+    if (ctx.args.size() > 2) return CliUsage;
     QString key;
     if (!ctx.args.isEmpty()) {
         key = knownKey(ctx.args[0]);
@@ -54,8 +48,7 @@ int runSettings(CliContext& ctx)
         return CliUsage;
     }
     DbConnection conn;
-    if (!OpenCliLibrary(ctx, conn))
-        return CliUsage;
+    if (!OpenCliLibrary(ctx, conn)) return CliUsage;
     try {
         if (ctx.args.size() == 2) {
             WriteSetting(conn, key, ctx.args[1]);

@@ -7,18 +7,14 @@
 
 namespace {
 // One line per broken row; true when the row is sound.
-bool verifyHolder(CliContext& ctx, DbConnection& conn, int id)
-{
+bool verifyHolder(CliContext& ctx, DbConnection& conn, int id) {
     try {
         const std::optional<PicBlobs> blobs = ReadPicBlobs(conn, id);
-        if (!blobs)
-            return true; // deleted meanwhile
+        if (!blobs) return true; // deleted meanwhile
         const StoredImage picture = DecodeStoredPicture(blobs->PicData, Global->PicKey);
         const StoredImage thumb = DecodeStoredThumbnail(blobs->SmallPic, Global->PicKey);
-        if (!picture.ok())
-            ctx.err << id << ": picture: " << picture.error << "\n";
-        if (!thumb.ok())
-            ctx.err << id << ": thumbnail: " << thumb.error << "\n";
+        if (!picture.ok()) ctx.err << id << ": picture: " << picture.error << "\n";
+        if (!thumb.ok()) ctx.err << id << ": thumbnail: " << thumb.error << "\n";
         return picture.ok() && thumb.ok();
     } catch (const DbError& e) {
         ctx.err << id << ": " << e.message << "\n";
@@ -26,8 +22,7 @@ bool verifyHolder(CliContext& ctx, DbConnection& conn, int id)
     }
 }
 
-bool verifyLinks(CliContext& ctx, DbConnection& conn)
-{
+bool verifyLinks(CliContext& ctx, DbConnection& conn) {
     DbQuery orphans(conn, QStringLiteral("SELECT l.ID, l.LinkID FROM Pic l WHERE l.LinkID > 0 AND"
                                          " NOT EXISTS (SELECT 1 FROM Pic h WHERE h.ID = l.LinkID)"
                                          " ORDER BY l.ID"));
@@ -39,21 +34,17 @@ bool verifyLinks(CliContext& ctx, DbConnection& conn)
     return sound;
 }
 
-int runVerify(CliContext& ctx)
-{
-    if (!ctx.args.isEmpty())
-        return CliUsage;
+int runVerify(CliContext& ctx) {
+    if (!ctx.args.isEmpty()) return CliUsage;
     DbConnection conn;
-    if (!OpenCliLibrary(ctx, conn))
-        return CliUsage;
+    if (!OpenCliLibrary(ctx, conn)) return CliUsage;
     bool sound = true;
     try {
         const std::vector<int> ids = HolderIDs(conn);
         for (int id : ids)
             sound = verifyHolder(ctx, conn, id) && sound;
         sound = verifyLinks(ctx, conn) && sound;
-        if (sound)
-            ctx.out << ids.size() << " pictures verified\n";
+        if (sound) ctx.out << ids.size() << " pictures verified\n";
     } catch (const DbError& e) {
         ctx.err << "cannot read the picture table: " << e.message << "\n";
         return CliItemFailed;

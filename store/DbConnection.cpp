@@ -11,41 +11,34 @@ const QString SourcePrefix = QStringLiteral("Data Source=");
 const QString PasswordPart = QStringLiteral(";Database Password=");
 } // namespace
 
-DbConnectionString DbConnectionString::parse(const QString& text)
-{
+DbConnectionString DbConnectionString::parse(const QString& text) {
     const qsizetype cut = text.indexOf(PasswordPart);
     if (!text.startsWith(SourcePrefix) || cut < SourcePrefix.size())
         throw DbError(0, QStringLiteral("connection string has an unknown form"));
     DbConnectionString result;
     result.path = text.mid(SourcePrefix.size(), cut - SourcePrefix.size());
     result.password = text.mid(cut + PasswordPart.size());
-    if (result.path.isEmpty())
-        throw DbError(0, QStringLiteral("connection string names no file"));
+    if (result.path.isEmpty()) throw DbError(0, QStringLiteral("connection string names no file"));
     return result;
 }
 
-DbConnection::~DbConnection()
-{
+DbConnection::~DbConnection() {
     close();
 }
 
-void DbConnection::open(const QString& connStr)
-{
+void DbConnection::open(const QString& connStr) {
     openFile(connStr, false);
 }
 
-void DbConnection::create(const QString& connStr)
-{
+void DbConnection::create(const QString& connStr) {
     openFile(connStr, true);
 }
 
-void DbConnection::openFile(const QString& connStr, bool create)
-{
+void DbConnection::openFile(const QString& connStr, bool create) {
     close();
     const DbConnectionString parts = DbConnectionString::parse(connStr);
     const QFileInfo file(parts.path);
-    if (create && file.exists())
-        throw DbError(0, QStringLiteral("%1 exists already").arg(parts.path));
+    if (create && file.exists()) throw DbError(0, QStringLiteral("%1 exists already").arg(parts.path));
     if (!create && !file.isFile())
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("%1 does not exist").arg(parts.path));
 
@@ -55,7 +48,7 @@ void DbConnection::openFile(const QString& connStr, bool create)
     try {
         check(rc);
         const QByteArray key = parts.password.toUtf8();
-        check(sqlite3_key(db_, key.constData(), int(key.size())));
+        if (!key.isEmpty()) check(sqlite3_key(db_, key.constData(), int(key.size())));
         // The page size is not kept in the file; it must be set before the first page is read.
         exec(QStringLiteral("PRAGMA cipher_page_size = 4096"));
         DbQuery version(*this, QStringLiteral("PRAGMA cipher_version"));
@@ -76,56 +69,46 @@ void DbConnection::openFile(const QString& connStr, bool create)
     }
 }
 
-void DbConnection::close()
-{
+void DbConnection::close() {
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
 }
 
-void DbConnection::check(int rc) const
-{
-    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
-        return;
-    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
-                                : QString::fromUtf8(sqlite3_errstr(rc));
+void DbConnection::check(int rc) const {
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+    const QString message =
+        db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
     throw DbError(rc, message);
 }
 
-int DbConnection::exec(const QString& sql, const QVariantList& params)
-{
+int DbConnection::exec(const QString& sql, const QVariantList& params) {
     DbQuery query(*this, sql, params);
     while (query.next()) {
     }
     return sqlite3_changes(db_);
 }
 
-qint64 DbConnection::lastInsertId() const
-{
+qint64 DbConnection::lastInsertId() const {
     return sqlite3_last_insert_rowid(db_);
 }
 
-void DbConnection::begin()
-{
+void DbConnection::begin() {
     // IMMEDIATE takes the write lock at once, so a second process waits here instead of
     // failing halfway through the transaction.
     exec(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
-void DbConnection::commit()
-{
+void DbConnection::commit() {
     exec(QStringLiteral("COMMIT"));
 }
 
-void DbConnection::rollback()
-{
-    if (db_ && !sqlite3_get_autocommit(db_))
-        exec(QStringLiteral("ROLLBACK"));
+void DbConnection::rollback() {
+    if (db_ && !sqlite3_get_autocommit(db_)) exec(QStringLiteral("ROLLBACK"));
 }
 
-QStringList DbConnection::columns(const QString& table)
-{
+QStringList DbConnection::columns(const QString& table) {
     // table_info takes no bound parameter; the name is quoted as an identifier instead.
     QString quoted = table;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -136,13 +119,11 @@ QStringList DbConnection::columns(const QString& table)
     return names;
 }
 
-DbTransaction::DbTransaction(DbConnection& conn) : conn_(conn)
-{
+DbTransaction::DbTransaction(DbConnection& conn) : conn_(conn) {
     conn_.begin();
 }
 
-DbTransaction::~DbTransaction()
-{
+DbTransaction::~DbTransaction() {
     if (!done_) {
         try {
             conn_.rollback();
@@ -152,8 +133,7 @@ DbTransaction::~DbTransaction()
     }
 }
 
-void DbTransaction::commit()
-{
+void DbTransaction::commit() {
     conn_.commit();
     done_ = true;
 }

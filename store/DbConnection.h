@@ -10,7 +10,8 @@
 
 struct sqlite3;
 
-// "Data Source=PATH;Database Password=PW", exactly this form.
+// "Data Source=PATH;Database Password=PW", exactly this form. An empty password stands for a
+// file without encryption (only the benchmarks use one).
 struct DbConnectionString {
     QString path;
     QString password;

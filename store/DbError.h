@@ -9,9 +9,7 @@
 class DbError : public std::runtime_error {
 public:
     DbError(int code, const QString& message)
-        : std::runtime_error(message.toStdString()), code(code), message(message)
-    {
-    }
+        : std::runtime_error(message.toStdString()), code(code), message(message) {}
     int code; // SQLite result code; 0 for errors found by our own checks
     QString message;
 };

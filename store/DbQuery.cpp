@@ -2,27 +2,26 @@
 
 #include <sqlite3.h>
 
-namespace {
-const QString DateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+QString DbDateText(const QDateTime& value) {
+    return value.isValid() ? value.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
 }
 
-QString DbDateText(const QDateTime& value)
-{
-    return value.isValid() ? value.toLocalTime().toString(DateFormat) : QString();
+QDateTime DbDateFromText(const QString& text) {
+    // Read by hand: every list row carries two dates, and the format parser of QDateTime costs
+    // more than the rest of the row.
+    const QString t = text.trimmed();
+    if (t.size() == 19 && t[4] == u'-' && t[7] == u'-' && (t[10] == u' ' || t[10] == u'T') && t[13] == u':' &&
+        t[16] == u':') {
+        const auto num = [&](int at, int len) { return QStringView(t).mid(at, len).toInt(); };
+        const QDateTime value(QDate(num(0, 4), num(5, 2), num(8, 2)),
+                              QTime(num(11, 2), num(14, 2), num(17, 2)));
+        if (value.isValid()) return value;
+    }
+    return QDateTime::fromString(t, Qt::ISODate);
 }
 
-QDateTime DbDateFromText(const QString& text)
-{
-    QDateTime value = QDateTime::fromString(text.trimmed(), DateFormat);
-    if (!value.isValid())
-        value = QDateTime::fromString(text.trimmed(), Qt::ISODate);
-    return value;
-}
-
-DbQuery::DbQuery(DbConnection& conn, const QString& sql, const QVariantList& params) : conn_(conn)
-{
-    if (!conn.isOpen())
-        throw DbError(SQLITE_MISUSE, QStringLiteral("the database is not open"));
+DbQuery::DbQuery(DbConnection& conn, const QString& sql, const QVariantList& params) : conn_(conn) {
+    if (!conn.isOpen()) throw DbError(SQLITE_MISUSE, QStringLiteral("the database is not open"));
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
     conn.check(sqlite3_prepare_v2(conn.handle(), text.constData(), int(text.size()), &stmt_, &tail));
@@ -49,13 +48,11 @@ DbQuery::DbQuery(DbConnection& conn, const QString& sql, const QVariantList& par
     }
 }
 
-DbQuery::~DbQuery()
-{
+DbQuery::~DbQuery() {
     sqlite3_finalize(stmt_);
 }
 
-void DbQuery::bind(int pos, const QVariant& value)
-{
+void DbQuery::bind(int pos, const QVariant& value) {
     sqlite3_stmt* s = stmt_;
     int rc = SQLITE_OK;
     if (value.isNull()) {
@@ -91,8 +88,8 @@ void DbQuery::bind(int pos, const QVariant& value)
         }
         case QMetaType::QString: {
             const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(s, pos, text.constData(), sqlite3_uint64(text.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(s, pos, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
             break;
         }
         default:
@@ -103,69 +100,54 @@ void DbQuery::bind(int pos, const QVariant& value)
     conn_.check(rc);
 }
 
-bool DbQuery::next()
-{
+bool DbQuery::next() {
     const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
     // step's own code is the generic one under the legacy interface; the connection knows more.
     conn_.check(rc);
     return false;
 }
 
-int DbQuery::columnCount() const
-{
+int DbQuery::columnCount() const {
     return sqlite3_column_count(stmt_);
 }
 
-QString DbQuery::columnName(int i) const
-{
+QString DbQuery::columnName(int i) const {
     return QString::fromUtf8(sqlite3_column_name(stmt_, i));
 }
 
-int DbQuery::indexOf(const QString& name) const
-{
+int DbQuery::indexOf(const QString& name) const {
     for (int i = 0; i < columnCount(); ++i) {
-        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0) return i;
     }
     return -1;
 }
 
-int DbQuery::column(const QString& name) const
-{
+int DbQuery::column(const QString& name) const {
     const int i = indexOf(name);
-    if (i < 0)
-        throw DbError(SQLITE_ERROR, QStringLiteral("no such column: %1").arg(name));
+    if (i < 0) throw DbError(SQLITE_ERROR, QStringLiteral("no such column: %1").arg(name));
     return i;
 }
 
-bool DbQuery::isNull(int i) const
-{
+bool DbQuery::isNull(int i) const {
     return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
 }
 
-QString DbQuery::text(int i) const
-{
+QString DbQuery::text(int i) const {
     const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
     return chars ? QString::fromUtf8(chars, sqlite3_column_bytes(stmt_, i)) : QString();
 }
 
-qint64 DbQuery::integer(int i) const
-{
+qint64 DbQuery::integer(int i) const {
     return sqlite3_column_int64(stmt_, i);
 }
 
-QDateTime DbQuery::date(int i) const
-{
+QDateTime DbQuery::date(int i) const {
     return isNull(i) ? QDateTime() : DbDateFromText(text(i));
 }
 
-QByteArray DbQuery::bytes(int i) const
-{
+QByteArray DbQuery::bytes(int i) const {
     const void* data = sqlite3_column_blob(stmt_, i);
-    return data ? QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt_, i))
-                : QByteArray();
+    return data ? QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt_, i)) : QByteArray();
 }

@@ -4,16 +4,15 @@
 
 namespace {
 // Every column but the two pictures, in table order.
-const QString RowColumns = QStringLiteral(
-    "ID, TID, PicName, PicPath, AddAt, ModifyDate, Memo1, Memo2, Memo3, Memo4, Memo5, SizeX,"
-    " WidthX, HeightX, ColorX, LinkID");
+const QString RowColumns =
+    QStringLiteral("ID, TID, PicName, PicPath, AddAt, ModifyDate, Memo1, Memo2, Memo3, Memo4, Memo5, SizeX,"
+                   " WidthX, HeightX, ColorX, LinkID");
 // The columns a link or a copy carries over from its source.
-const QString CopiedColumns = QStringLiteral(
-    "PicName, PicPath, AddAt, ModifyDate, Memo1, Memo2, Memo3, Memo4, Memo5, SizeX, WidthX,"
-    " HeightX, ColorX");
+const QString CopiedColumns =
+    QStringLiteral("PicName, PicPath, AddAt, ModifyDate, Memo1, Memo2, Memo3, Memo4, Memo5, SizeX, WidthX,"
+                   " HeightX, ColorX");
 
-PicRow readRow(const DbQuery& q)
-{
+PicRow readRow(const DbQuery& q) {
     PicRow row;
     row.ID = int(q.integer(0));
     row.TID = int(q.integer(1));
@@ -34,9 +33,7 @@ PicRow readRow(const DbQuery& q)
     return row;
 }
 
-int insertFrom(DbConnection& conn, int id, int tid, const QString& extraColumns,
-               const QString& extraValues)
-{
+int insertFrom(DbConnection& conn, int id, int tid, const QString& extraColumns, const QString& extraValues) {
     const int changed = conn.exec(QStringLiteral("INSERT INTO Pic (TID, %1, %2) SELECT ?, %1, %3"
                                                  " FROM Pic WHERE ID = ?")
                                       .arg(CopiedColumns, extraColumns, extraValues),
@@ -44,44 +41,37 @@ int insertFrom(DbConnection& conn, int id, int tid, const QString& extraColumns,
     return changed == 1 ? int(conn.lastInsertId()) : 0;
 }
 
-std::optional<QByteArray> nonEmpty(QByteArray bytes)
-{
-    if (bytes.isEmpty())
-        return std::nullopt;
+std::optional<QByteArray> nonEmpty(QByteArray bytes) {
+    if (bytes.isEmpty()) return std::nullopt;
     return bytes;
 }
 } // namespace
 
 int InsertPicture(DbConnection& conn, const PicRow& row, const QByteArray& picData,
-                  const QByteArray& smallPic)
-{
+                  const QByteArray& smallPic) {
     DbTransaction tx(conn);
     conn.exec(QStringLiteral("INSERT INTO Pic (TID, PicName, PicPath, ModifyDate, Memo1, Memo2,"
                              " Memo3, Memo4, Memo5, SizeX, WidthX, HeightX, ColorX, SmallPic,"
                              " PicData) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {row.TID, row.PicName, row.PicPath, row.ModifyDate, row.Memo1, row.Memo2, row.Memo3,
-               row.Memo4, row.Memo5, row.SizeX, row.WidthX, row.HeightX, row.ColorX, smallPic,
-               picData});
+              {row.TID, row.PicName, row.PicPath, row.ModifyDate, row.Memo1, row.Memo2, row.Memo3, row.Memo4,
+               row.Memo5, row.SizeX, row.WidthX, row.HeightX, row.ColorX, smallPic, picData});
     const int id = int(conn.lastInsertId());
     tx.commit();
     return id;
 }
 
-int InsertLink(DbConnection& conn, int id, int tid)
-{
+int InsertLink(DbConnection& conn, int id, int tid) {
     // A link to a link names the holder, so LinkID never points at another link.
     return insertFrom(conn, id, tid, QStringLiteral("LinkID"),
                       QStringLiteral("CASE WHEN IFNULL(LinkID, 0) > 0 THEN LinkID ELSE ID END"));
 }
 
-int CopyPicture(DbConnection& conn, int id, int tid)
-{
+int CopyPicture(DbConnection& conn, int id, int tid) {
     return insertFrom(conn, id, tid, QStringLiteral("LinkID, SmallPic, PicData"),
                       QStringLiteral("LinkID, SmallPic, PicData"));
 }
 
-int DeletePicture(DbConnection& conn, int id)
-{
+int DeletePicture(DbConnection& conn, int id) {
     DbTransaction tx(conn);
     int removed = conn.exec(QStringLiteral("DELETE FROM Pic WHERE ID = ?"), {id});
     removed += conn.exec(QStringLiteral("DELETE FROM Pic WHERE LinkID = ?"), {id});
@@ -89,59 +79,47 @@ int DeletePicture(DbConnection& conn, int id)
     return removed;
 }
 
-int MovePicture(DbConnection& conn, int id, int tid)
-{
+int MovePicture(DbConnection& conn, int id, int tid) {
     return conn.exec(QStringLiteral("UPDATE Pic SET TID = ? WHERE ID = ?"), {tid, id});
 }
 
-void SavePictureData(DbConnection& conn, int id, const QByteArray& picData,
-                     const QByteArray& smallPic, int width, int height, const QString& sizeX,
-                     const QDateTime& modifyDate)
-{
+void SavePictureData(DbConnection& conn, int id, const QByteArray& picData, const QByteArray& smallPic,
+                     int width, int height, const QString& sizeX, const QDateTime& modifyDate) {
     conn.exec(QStringLiteral("UPDATE Pic SET SmallPic = ?, PicData = ?, WidthX = ?, HeightX = ?,"
                              " SizeX = ?, ModifyDate = ?, LinkID = 0 WHERE ID = ?"),
               {smallPic, picData, width, height, sizeX, modifyDate, id});
 }
 
-void SavePicTexts(DbConnection& conn, const PicRow& row)
-{
+void SavePicTexts(DbConnection& conn, const PicRow& row) {
     conn.exec(QStringLiteral("UPDATE Pic SET PicName = ?, Memo1 = ?, Memo2 = ?, Memo3 = ?,"
                              " Memo4 = ?, Memo5 = ? WHERE ID = ?"),
               {row.PicName, row.Memo1, row.Memo2, row.Memo3, row.Memo4, row.Memo5, row.ID});
 }
 
-std::optional<PicRow> ReadPicRow(DbConnection& conn, int id)
-{
+std::optional<PicRow> ReadPicRow(DbConnection& conn, int id) {
     DbQuery query(conn, QStringLiteral("SELECT %1 FROM Pic WHERE ID = ?").arg(RowColumns), {id});
-    if (!query.next())
-        return std::nullopt;
+    if (!query.next()) return std::nullopt;
     return readRow(query);
 }
 
-std::optional<QByteArray> ReadPicData(DbConnection& conn, const PicRow& row)
-{
+std::optional<QByteArray> ReadPicData(DbConnection& conn, const PicRow& row) {
     DbQuery query(conn, QStringLiteral("SELECT PicData FROM Pic WHERE ID = ?"), {row.HolderID()});
-    if (!query.next())
-        return std::nullopt;
+    if (!query.next()) return std::nullopt;
     return nonEmpty(query.bytes(0));
 }
 
-std::optional<PicThumb> ReadThumbnail(DbConnection& conn, int id, int linkId)
-{
+std::optional<PicThumb> ReadThumbnail(DbConnection& conn, int id, int linkId) {
     DbQuery query(conn, QStringLiteral("SELECT SmallPic, WidthX, HeightX FROM Pic WHERE ID = ?"),
                   {linkId > 0 ? linkId : id});
-    if (!query.next() || query.isNull(0))
-        return std::nullopt;
+    if (!query.next() || query.isNull(0)) return std::nullopt;
     PicThumb thumb{query.bytes(0), int(query.integer(1)), int(query.integer(2))};
-    if (thumb.SmallPic.isEmpty())
-        return std::nullopt;
+    if (thumb.SmallPic.isEmpty()) return std::nullopt;
     return thumb;
 }
 
 namespace {
 // The table's own spelling of a sortable column, or empty.
-QString sortColumnName(DbConnection& conn, const QString& name)
-{
+QString sortColumnName(DbConnection& conn, const QString& name) {
     for (const QString& column : conn.columns(QStringLiteral("Pic"))) {
         if (column.compare(name, Qt::CaseInsensitive) == 0 &&
             column.compare(QLatin1String("SmallPic"), Qt::CaseInsensitive) != 0 &&
@@ -152,17 +130,14 @@ QString sortColumnName(DbConnection& conn, const QString& name)
 }
 } // namespace
 
-bool IsSortColumn(DbConnection& conn, const QString& name)
-{
+bool IsSortColumn(DbConnection& conn, const QString& name) {
     return !sortColumnName(conn, name).isEmpty();
 }
 
 std::vector<PicRow> ListPictures(DbConnection& conn, int category, const QString& sortColumn,
-                                 const PicFilter& filter)
-{
+                                 const PicFilter& filter) {
     const QString column = sortColumnName(conn, sortColumn);
-    if (column.isEmpty())
-        throw DbError(0, QStringLiteral("no such column to sort by: %1").arg(sortColumn));
+    if (column.isEmpty()) throw DbError(0, QStringLiteral("no such column to sort by: %1").arg(sortColumn));
     // SizeX stays text in the table but sorts by its number ("100" after "20"); the separator
     // may be the locale's comma.
     const QString order = column.compare(QLatin1String("SizeX"), Qt::CaseInsensitive) == 0
@@ -182,8 +157,7 @@ std::vector<PicRow> ListPictures(DbConnection& conn, int category, const QString
     return rows;
 }
 
-std::vector<int> HolderIDs(DbConnection& conn)
-{
+std::vector<int> HolderIDs(DbConnection& conn) {
     DbQuery query(conn, QStringLiteral("SELECT ID FROM Pic WHERE IFNULL(LinkID, 0) <= 0 ORDER BY ID"));
     std::vector<int> ids;
     while (query.next())
@@ -191,10 +165,8 @@ std::vector<int> HolderIDs(DbConnection& conn)
     return ids;
 }
 
-std::optional<PicBlobs> ReadPicBlobs(DbConnection& conn, int id)
-{
+std::optional<PicBlobs> ReadPicBlobs(DbConnection& conn, int id) {
     DbQuery query(conn, QStringLiteral("SELECT SmallPic, PicData FROM Pic WHERE ID = ?"), {id});
-    if (!query.next())
-        return std::nullopt;
+    if (!query.next()) return std::nullopt;
     return PicBlobs{query.bytes(1), query.bytes(0)};
 }

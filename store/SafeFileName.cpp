@@ -4,8 +4,7 @@ namespace {
 // Leaves room for an ID in front and "_thumb.JPG" behind within the usual 255-byte limit.
 constexpr qsizetype MaxNameBytes = 180;
 
-bool isUnsafe(QChar c)
-{
+bool isUnsafe(QChar c) {
     // Separators of both systems plus the characters other file systems refuse, so that an
     // exported folder can be copied anywhere.
     static const QString refused = QStringLiteral("/\\:*?\"<>|");
@@ -14,8 +13,7 @@ bool isUnsafe(QChar c)
 }
 } // namespace
 
-QString SafeFileName(const QString& title)
-{
+QString SafeFileName(const QString& title) {
     QString name;
     name.reserve(title.size());
     for (QChar c : title)

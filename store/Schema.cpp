@@ -26,50 +26,44 @@ const char* const SchemaStatements[] = {
     "CREATE TABLE TbSet (sName TEXT NOT NULL UNIQUE COLLATE NOCASE, sValue TEXT)",
 };
 
-void fillLibrary(DbConnection& conn)
-{
+void fillLibrary(DbConnection& conn) {
     DbTransaction tx(conn);
     for (const char* sql : SchemaStatements)
         conn.exec(QString::fromUtf8(sql));
     conn.exec(QStringLiteral("INSERT INTO sType (ID, UPID, sType, img) VALUES (1, 0, ?, 0)"),
               {QString::fromUtf8(TopCategoryName)});
-    const QStringList values = {QStringLiteral("3"),   QString(),           QStringLiteral("0"),
-                                QStringLiteral("0"),   QStringLiteral("800"), QStringLiteral("600"),
+    const QStringList values = {QStringLiteral("3"),   QString(),
+                                QStringLiteral("0"),   QStringLiteral("0"),
+                                QStringLiteral("800"), QStringLiteral("600"),
                                 QStringLiteral("0"),   HashPassword(QString::fromUtf8(FirstPassword))};
     const QStringList& keys = SettingKeys();
     for (int i = 0; i < keys.size(); ++i)
-        conn.exec(QStringLiteral("INSERT INTO TbSet (sName, sValue) VALUES (?, ?)"),
-                  {keys[i], values[i]});
+        conn.exec(QStringLiteral("INSERT INTO TbSet (sName, sValue) VALUES (?, ?)"), {keys[i], values[i]});
     tx.commit();
 }
 } // namespace
 
-QString LibraryConnStr(const QString& dbPath)
-{
+QString LibraryConnStr(const QString& dbPath) {
     QString connStr = Global->ConnStr;
     return connStr.replace(QLatin1String("%s"), dbPath);
 }
 
-QString LibraryFile(const QString& libraryDir)
-{
+QString LibraryFile(const QString& libraryDir) {
     return QDir(libraryDir).filePath(QStringLiteral("Pic.mdb"));
 }
 
-void CreateLibrary(const QString& dbPath)
-{
+void CreateLibrary(const QString& dbPath) {
     CreateLibraryWith(LibraryConnStr(dbPath));
 }
 
-void CreateLibraryWith(const QString& connStr)
-{
+void CreateLibraryWith(const QString& connStr) {
     const DbConnectionString parts = DbConnectionString::parse(connStr);
     const QString target = parts.path;
-    if (QFileInfo::exists(target))
-        throw DbError(0, QStringLiteral("%1 exists already").arg(target));
+    if (QFileInfo::exists(target)) throw DbError(0, QStringLiteral("%1 exists already").arg(target));
     // Built under a private name and renamed at the end, so that a failure leaves no half-made
     // library that a later run would refuse to replace.
-    const QString scratch = QFileInfo(target).absolutePath() + QStringLiteral("/.Pic-")
-                            + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".new");
+    const QString scratch = QFileInfo(target).absolutePath() + QStringLiteral("/.Pic-") +
+                            QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".new");
     const QString scratchConn =
         QStringLiteral("Data Source=") + scratch + QStringLiteral(";Database Password=") + parts.password;
     try {
@@ -88,8 +82,7 @@ void CreateLibraryWith(const QString& connStr)
     }
 }
 
-void OpenLibraryFile(DbConnection& conn, const QString& dbPath)
-{
+void OpenLibraryFile(DbConnection& conn, const QString& dbPath) {
     conn.open(LibraryConnStr(dbPath));
     for (const char* table : {"sType", "Pic", "TbSet"}) {
         if (conn.columns(QString::fromLatin1(table)).isEmpty()) {

@@ -3,44 +3,39 @@
 #include "shell/UnitLib.h"
 #include "store/DbQuery.h"
 
-const QStringList& SettingKeys()
-{
+const QStringList& SettingKeys() {
     static const QStringList keys = {"Auto", "WatchDir", "UserWatch", "USEWH",
                                      "MW",   "MH",       "USEPASS",   "PASSWORD"};
     return keys;
 }
 
-std::optional<QString> ReadSetting(DbConnection& conn, const QString& key)
-{
-    DbQuery query(conn, QStringLiteral("SELECT sValue FROM TbSet WHERE sName = ? COLLATE NOCASE"
-                                       " ORDER BY rowid LIMIT 1"),
+std::optional<QString> ReadSetting(DbConnection& conn, const QString& key) {
+    DbQuery query(conn,
+                  QStringLiteral("SELECT sValue FROM TbSet WHERE sName = ? COLLATE NOCASE"
+                                 " ORDER BY rowid LIMIT 1"),
                   {key});
-    if (!query.next())
-        return std::nullopt;
+    if (!query.next()) return std::nullopt;
     return query.text(0);
 }
 
-void WriteSetting(DbConnection& conn, const QString& key, const QString& value)
-{
+void WriteSetting(DbConnection& conn, const QString& key, const QString& value) {
     DbTransaction tx(conn);
-    const int changed = conn.exec(
-        QStringLiteral("UPDATE TbSet SET sValue = ? WHERE sName = ? COLLATE NOCASE"), {value, key});
+    const int changed =
+        conn.exec(QStringLiteral("UPDATE TbSet SET sValue = ? WHERE sName = ? COLLATE NOCASE"), {value, key});
     if (changed == 0)
         conn.exec(QStringLiteral("INSERT INTO TbSet (sName, sValue) VALUES (?, ?)"), {key, value});
     tx.commit();
 }
 
-bool IsSettableValue(const QString& key, const QString& value)
-{
-    const auto is = [&](const char* name) { return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-    if (is("WatchDir"))
-        return true;
+bool IsSettableValue(const QString& key, const QString& value) {
+    const auto is = [&](const char* name) {
+        return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (is("WatchDir")) return true;
     if (is("UserWatch") || is("USEWH") || is("USEPASS"))
         return value == QLatin1String("0") || value == QLatin1String("1");
-    if (!IsValidValue(value, 1))
-        return false;
-    if (is("Auto"))
-        return true;
+    if (!IsValidValue(value, 1)) return false;
+    if (is("Auto")) return true;
     if (is("MW") || is("MH")) {
         const int n = value.trimmed().toInt();
         return n >= 100 && n <= 2048;

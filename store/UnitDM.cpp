@@ -7,13 +7,11 @@
 
 TDM* DM = nullptr;
 
-TDM::~TDM()
-{
+TDM::~TDM() {
     Close();
 }
 
-bool TDM::Open(const QString& libraryDir, QString* reason)
-{
+bool TDM::Open(const QString& libraryDir, QString* reason) {
     Close();
     libraryDir_ = libraryDir;
     const QString dbPath = LibraryFile(libraryDir);
@@ -24,39 +22,32 @@ bool TDM::Open(const QString& libraryDir, QString* reason)
         CompactDatabase(libraryDir);
     }
     try {
-        if (!Conn.isOpen())
-            OpenLibraryFile(Conn, dbPath);
+        if (!Conn.isOpen()) OpenLibraryFile(Conn, dbPath);
         LoadSettings();
         return true;
     } catch (const DbError& e) {
         Conn.close();
-        if (reason)
-            *reason = e.message;
+        if (reason) *reason = e.message;
         return false;
     }
 }
 
-void TDM::Close()
-{
+void TDM::Close() {
     Conn.close();
 }
 
-void TDM::LoadSettings()
-{
-    QString* fields[] = {&Global->AutoSec, &Global->WatchDir, &Global->UserWatch,
-                         &Global->UseWH,   &Global->MaxW,     &Global->MaxH,
-                         &Global->UsePass, &Global->Password};
+void TDM::LoadSettings() {
+    QString* fields[] = {&Global->AutoSec, &Global->WatchDir, &Global->UserWatch, &Global->UseWH,
+                         &Global->MaxW,    &Global->MaxH,     &Global->UsePass,   &Global->Password};
     const QStringList& keys = SettingKeys();
     for (int i = 0; i < keys.size(); ++i)
         *fields[i] = ReadSetting(Conn, keys[i]).value_or(QString());
 }
 
-void TDM::SaveSetting(const QString& key, const QString& value)
-{
+void TDM::SaveSetting(const QString& key, const QString& value) {
     WriteSetting(Conn, key, value);
 }
 
-int TDM::ExecSQL(const QString& sql, const QVariantList& params)
-{
+int TDM::ExecSQL(const QString& sql, const QVariantList& params) {
     return Conn.exec(sql, params);
 }

@@ -12,10 +12,8 @@ struct LibraryFixture {
     QTemporaryDir dir;
     DbConnection conn;
 
-    LibraryFixture()
-    {
-        if (!Global)
-            Global = new TGlobal(dir.filePath("prefs.ini"));
+    LibraryFixture() {
+        if (!Global) Global = new TGlobal(dir.filePath("prefs.ini"));
         CreateLibrary(path());
         OpenLibraryFile(conn, path());
     }

@@ -35,27 +35,24 @@ private:
     QTemporaryDir config_;
 };
 
-void TestCliLibrary::initTestCase()
-{
+void TestCliLibrary::initTestCase() {
     QVERIFY2(QFile::exists(QCoreApplication::applicationDirPath() + "/morvane-cli"),
              "morvane-cli must be built beside the tests");
 }
 
-TestCliLibrary::Run TestCliLibrary::cli(const QString& library, const QStringList& args)
-{
+TestCliLibrary::Run TestCliLibrary::cli(const QString& library, const QStringList& args) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Built-in keys only: no preference file of the user running the tests.
     env.insert("XDG_CONFIG_HOME", config_.path());
     p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationDirPath() + "/morvane-cli", QStringList{"--library", library} + args);
-    if (!p.waitForFinished(60000))
-        return {-1, {}, {}};
+    p.start(QCoreApplication::applicationDirPath() + "/morvane-cli",
+            QStringList{"--library", library} + args);
+    if (!p.waitForFinished(60000)) return {-1, {}, {}};
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
-int TestCliLibrary::insertPicture(LibraryFixture& lib, const QString& title)
-{
+int TestCliLibrary::insertPicture(LibraryFixture& lib, const QString& title) {
     QImage image(120, 80, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     const EncodedPicture encoded = EncodePicture(image, SizeLimit{}, Global->PicKey);
@@ -68,8 +65,7 @@ int TestCliLibrary::insertPicture(LibraryFixture& lib, const QString& title)
     return InsertPicture(lib.conn, row, encoded.picData, encoded.smallPic);
 }
 
-void TestCliLibrary::initRefusesToOverwrite()
-{
+void TestCliLibrary::initRefusesToOverwrite() {
     QTemporaryDir dir;
     QCOMPARE(cli(dir.path(), {"init"}).code, 0);
     QFile lib(dir.filePath("Pic.mdb"));
@@ -91,8 +87,7 @@ void TestCliLibrary::initRefusesToOverwrite()
              QJsonArray({QJsonObject{{"ID", 1}, {"UPID", 0}, {"sType", "全部图片"}, {"img", 0}}}));
 }
 
-void TestCliLibrary::listShowsRowsAsJson()
-{
+void TestCliLibrary::listShowsRowsAsJson() {
     LibraryFixture lib;
     const int id = insertPicture(lib, "标题 \"q\"");
     InsertLink(lib.conn, id, 1);
@@ -102,8 +97,8 @@ void TestCliLibrary::listShowsRowsAsJson()
     QCOMPARE(rows.size(), 2);
     const QJsonObject first = rows[0].toObject();
     QCOMPARE(first.keys().size(), 16);
-    for (const char* key : {"ID", "TID", "PicName", "PicPath", "AddAt", "ModifyDate", "Memo1", "Memo2", "Memo3",
-                            "Memo4", "Memo5", "SizeX", "WidthX", "HeightX", "ColorX", "LinkID"})
+    for (const char* key : {"ID", "TID", "PicName", "PicPath", "AddAt", "ModifyDate", "Memo1", "Memo2",
+                            "Memo3", "Memo4", "Memo5", "SizeX", "WidthX", "HeightX", "ColorX", "LinkID"})
         QVERIFY2(first.contains(key), key);
     QCOMPARE(first["ID"], QJsonValue(id));
     QCOMPARE(first["PicName"], QJsonValue("标题 \"q\""));
@@ -113,8 +108,7 @@ void TestCliLibrary::listShowsRowsAsJson()
     QCOMPARE(cli(lib.dir.path(), {"list", "--sort", "NoSuch"}).code, 2);
 }
 
-void TestCliLibrary::exportNeverWritesOutsideTheFolder()
-{
+void TestCliLibrary::exportNeverWritesOutsideTheFolder() {
     LibraryFixture lib;
     const QStringList titles = {"../../escape", "/etc/passwd", "..", "a\\b\nc", ".hidden", "", "普通"};
     QList<int> ids;
@@ -148,8 +142,7 @@ void TestCliLibrary::exportNeverWritesOutsideTheFolder()
     QVERIFY(jpeg.readAll().startsWith("\xFF\xD8"));
 }
 
-void TestCliLibrary::settingsChecksValues()
-{
+void TestCliLibrary::settingsChecksValues() {
     LibraryFixture lib;
     lib.conn.close();
     const QString dir = lib.dir.path();
@@ -169,8 +162,7 @@ void TestCliLibrary::settingsChecksValues()
     QCOMPARE(values["USEPASS"], QJsonValue("0"));
 }
 
-void TestCliLibrary::verifyReportsDamagedRow()
-{
+void TestCliLibrary::verifyReportsDamagedRow() {
     LibraryFixture lib;
     insertPicture(lib, "good");
     const int bad = insertPicture(lib, "bad");
@@ -183,8 +175,7 @@ void TestCliLibrary::verifyReportsDamagedRow()
     QVERIFY(lines[0].startsWith(QByteArray::number(bad) + ":"));
 }
 
-void TestCliLibrary::unusableLibraryIsUsageError()
-{
+void TestCliLibrary::unusableLibraryIsUsageError() {
     QTemporaryDir dir;
     for (const char* command : {"list", "categories", "settings", "verify"}) {
         const Run missing = cli(dir.path(), {command});

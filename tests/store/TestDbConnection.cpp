@@ -19,21 +19,31 @@ private slots:
     void oneStatementPerQuery();
 };
 
-void TestDbConnection::parsesOnlyTheOneForm_data()
-{
+void TestDbConnection::parsesOnlyTheOneForm_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("password");
-    QTest::newRow("plain") << "Data Source=/a/Pic.mdb;Database Password=pw" << "/a/Pic.mdb" << "pw";
-    QTest::newRow("semicolon in password") << "Data Source=/a b/P.mdb;Database Password=x;y" << "/a b/P.mdb" << "x;y";
-    QTest::newRow("empty password") << "Data Source=/p;Database Password=" << "/p" << "";
-    QTest::newRow("jet form") << "Provider=X;Data Source=/p;Jet OLEDB:Database Password=x" << "" << "";
-    QTest::newRow("no file") << "Data Source=;Database Password=x" << "" << "";
-    QTest::newRow("no password part") << "Data Source=/p" << "" << "";
+    QTest::newRow("plain") << "Data Source=/a/Pic.mdb;Database Password=pw"
+                           << "/a/Pic.mdb"
+                           << "pw";
+    QTest::newRow("semicolon in password") << "Data Source=/a b/P.mdb;Database Password=x;y"
+                                           << "/a b/P.mdb"
+                                           << "x;y";
+    QTest::newRow("empty password") << "Data Source=/p;Database Password="
+                                    << "/p"
+                                    << "";
+    QTest::newRow("jet form") << "Provider=X;Data Source=/p;Jet OLEDB:Database Password=x"
+                              << ""
+                              << "";
+    QTest::newRow("no file") << "Data Source=;Database Password=x"
+                             << ""
+                             << "";
+    QTest::newRow("no password part") << "Data Source=/p"
+                                      << ""
+                                      << "";
 }
 
-void TestDbConnection::parsesOnlyTheOneForm()
-{
+void TestDbConnection::parsesOnlyTheOneForm() {
     QFETCH(QString, text);
     QFETCH(QString, path);
     QFETCH(QString, password);
@@ -46,8 +56,7 @@ void TestDbConnection::parsesOnlyTheOneForm()
     QCOMPARE(parts.password, password);
 }
 
-void TestDbConnection::refusesWhatIsNotOurs_data()
-{
+void TestDbConnection::refusesWhatIsNotOurs_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("wrong key") << "key";
     QTest::newRow("foreign file") << "foreign";
@@ -56,8 +65,7 @@ void TestDbConnection::refusesWhatIsNotOurs_data()
     QTest::newRow("damaged first page") << "damaged";
 }
 
-void TestDbConnection::refusesWhatIsNotOurs()
-{
+void TestDbConnection::refusesWhatIsNotOurs() {
     QFETCH(QString, kind);
     LibraryFixture lib;
     lib.conn.close();
@@ -82,12 +90,10 @@ void TestDbConnection::refusesWhatIsNotOurs()
     DbConnection conn;
     QVERIFY_THROWS_EXCEPTION(DbError, conn.open(connStr));
     QVERIFY(!conn.isOpen());
-    if (kind == "missing")
-        QVERIFY(!QFile::exists(lib.path())); // never made by a failed open
+    if (kind == "missing") QVERIFY(!QFile::exists(lib.path())); // never made by a failed open
 }
 
-void TestDbConnection::fileIsUnreadableWithoutTheKey()
-{
+void TestDbConnection::fileIsUnreadableWithoutTheKey() {
     LibraryFixture lib;
     lib.conn.exec("INSERT INTO Pic (TID, PicName) VALUES (1, 'secret-title')");
     lib.conn.close();
@@ -104,8 +110,7 @@ void TestDbConnection::fileIsUnreadableWithoutTheKey()
     QVERIFY(sqlite.exitCode() != 0);
 }
 
-void TestDbConnection::boundValuesComeBackAsWritten()
-{
+void TestDbConnection::boundValuesComeBackAsWritten() {
     LibraryFixture lib;
     const QString text = "它's \"quoted\" -- ; DROP TABLE Pic; 图片";
     const QDateTime when(QDate(2023, 2, 28), QTime(23, 59, 58));
@@ -133,8 +138,7 @@ void TestDbConnection::boundValuesComeBackAsWritten()
     QVERIFY(!q.next());
 }
 
-void TestDbConnection::failedTransactionLeavesNothing()
-{
+void TestDbConnection::failedTransactionLeavesNothing() {
     LibraryFixture lib;
     try {
         DbTransaction tx(lib.conn);
@@ -150,8 +154,7 @@ void TestDbConnection::failedTransactionLeavesNothing()
     QCOMPARE(q.integer(0), 0);
 }
 
-void TestDbConnection::oneStatementPerQuery()
-{
+void TestDbConnection::oneStatementPerQuery() {
     LibraryFixture lib;
     QVERIFY_THROWS_EXCEPTION(DbError, lib.conn.exec("DELETE FROM Pic; DELETE FROM TbSet"));
     QVERIFY_THROWS_EXCEPTION(DbError, lib.conn.exec("DELETE FROM Pic WHERE ID = ?")); // unbound

@@ -23,8 +23,7 @@ private:
     static PicRow sample(int tid, const QString& name, const QString& sizeX = "1.5");
 };
 
-PicRow TestPicTable::sample(int tid, const QString& name, const QString& sizeX)
-{
+PicRow TestPicTable::sample(int tid, const QString& name, const QString& sizeX) {
     PicRow row;
     row.TID = tid;
     row.PicName = name;
@@ -39,8 +38,7 @@ PicRow TestPicTable::sample(int tid, const QString& name, const QString& sizeX)
     return row;
 }
 
-void TestPicTable::holderRowReadsBackAsWritten()
-{
+void TestPicTable::holderRowReadsBackAsWritten() {
     LibraryFixture lib;
     const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
     const PicRow written = sample(1, "标题 \"一\" 'x'");
@@ -72,8 +70,7 @@ void TestPicTable::holderRowReadsBackAsWritten()
     QVERIFY(!ReadPicRow(lib.conn, id + 1));
 }
 
-void TestPicTable::linkShowsHolderPictureWithItsOwnTexts()
-{
+void TestPicTable::linkShowsHolderPictureWithItsOwnTexts() {
     LibraryFixture lib;
     const int cat = AddCategory(lib.conn, 1, "其他");
     const int holder = InsertPicture(lib.conn, sample(1, "holder"), "P", "S");
@@ -99,8 +96,7 @@ void TestPicTable::linkShowsHolderPictureWithItsOwnTexts()
     QCOMPARE(ReadPicBlobs(lib.conn, link)->PicData, QByteArray());
 }
 
-void TestPicTable::linkOfLinkNamesTheHolder()
-{
+void TestPicTable::linkOfLinkNamesTheHolder() {
     LibraryFixture lib;
     const int holder = InsertPicture(lib.conn, sample(1, "h"), "P", "S");
     const int link = InsertLink(lib.conn, holder, 1);
@@ -113,8 +109,7 @@ void TestPicTable::linkOfLinkNamesTheHolder()
     QVERIFY(!ReadThumbnail(lib.conn, orphan.ID, orphan.LinkID));
 }
 
-void TestPicTable::deletingHolderRemovesItsLinks()
-{
+void TestPicTable::deletingHolderRemovesItsLinks() {
     LibraryFixture lib;
     const int cat = AddCategory(lib.conn, 1, "c");
     const int holder = InsertPicture(lib.conn, sample(1, "h"), "P", "S");
@@ -132,8 +127,7 @@ void TestPicTable::deletingHolderRemovesItsLinks()
     QVERIFY(ReadPicRow(lib.conn, other));
 }
 
-void TestPicTable::copyIsIndependent()
-{
+void TestPicTable::copyIsIndependent() {
     LibraryFixture lib;
     const int cat = AddCategory(lib.conn, 1, "c");
     const int holder = InsertPicture(lib.conn, sample(1, "h"), "P", "S");
@@ -151,8 +145,7 @@ void TestPicTable::copyIsIndependent()
     QCOMPARE(ReadPicData(lib.conn, *ReadPicRow(lib.conn, copy)), QByteArray("P"));
 }
 
-void TestPicTable::savingALinkMakesItAHolder()
-{
+void TestPicTable::savingALinkMakesItAHolder() {
     LibraryFixture lib;
     const int holder = InsertPicture(lib.conn, sample(1, "h"), "P", "S");
     const int link = InsertLink(lib.conn, holder, 1);
@@ -167,8 +160,7 @@ void TestPicTable::savingALinkMakesItAHolder()
     QCOMPARE(ReadPicData(lib.conn, *ReadPicRow(lib.conn, holder)), QByteArray("P"));
 }
 
-void TestPicTable::listFiltersByCategoryAndSorts_data()
-{
+void TestPicTable::listFiltersByCategoryAndSorts_data() {
     QTest::addColumn<int>("category");
     QTest::addColumn<QString>("sort");
     QTest::addColumn<QStringList>("names");
@@ -181,15 +173,15 @@ void TestPicTable::listFiltersByCategoryAndSorts_data()
     QTest::newRow("empty category") << 3 << "ID" << QStringList{};
 }
 
-void TestPicTable::listFiltersByCategoryAndSorts()
-{
+void TestPicTable::listFiltersByCategoryAndSorts() {
     QFETCH(int, category);
     QFETCH(QString, sort);
     QFETCH(QStringList, names);
     LibraryFixture lib;
     QCOMPARE(AddCategory(lib.conn, 1, "two"), 2);
     QCOMPARE(AddCategory(lib.conn, 1, "three"), 3);
-    const QList<std::pair<QString, QString>> rows = {{"a", "100"}, {"b", "20"}, {"c", "3.5"}, {"d", "1024"}, {"e", ".5"}};
+    const QList<std::pair<QString, QString>> rows = {
+        {"a", "100"}, {"b", "20"}, {"c", "3.5"}, {"d", "1024"}, {"e", ".5"}};
     for (const auto& [name, size] : rows)
         InsertPicture(lib.conn, sample(name == "d" ? 2 : 1, name, size), "P", "S");
 
@@ -199,8 +191,7 @@ void TestPicTable::listFiltersByCategoryAndSorts()
     QCOMPARE(listed, names);
 }
 
-void TestPicTable::unknownSortColumnFails()
-{
+void TestPicTable::unknownSortColumnFails() {
     LibraryFixture lib;
     InsertPicture(lib.conn, sample(1, "a"), "P", "S");
     for (const char* bad : {"NoSuch", "PicData", "ID; DROP TABLE Pic", ""}) {
@@ -210,8 +201,7 @@ void TestPicTable::unknownSortColumnFails()
     QCOMPARE(ListPictures(lib.conn, 1, "ID").size(), size_t(1));
 }
 
-void TestPicTable::categoryGuards()
-{
+void TestPicTable::categoryGuards() {
     LibraryFixture lib;
     const int parent = AddCategory(lib.conn, 1, "parent");
     const int child = AddCategory(lib.conn, parent, "child");

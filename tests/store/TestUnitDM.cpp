@@ -1,12 +1,12 @@
 // The data module: opening the library at start, the repair attempt, the settings rows.
 
 #include "LibraryFixture.h"
+#include "shell/UnitLib.h"
 #include "store/CompactDatabase.h"
 #include "store/DbQuery.h"
 #include "store/PicTable.h"
 #include "store/SettingsTable.h"
 #include "store/UnitDM.h"
-#include "shell/UnitLib.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,13 +26,11 @@ private slots:
     void settableValues();
 };
 
-void TestUnitDM::initTestCase()
-{
+void TestUnitDM::initTestCase() {
     LibraryFixture lib; // builds Global
 }
 
-void TestUnitDM::loadsTheEightSettings()
-{
+void TestUnitDM::loadsTheEightSettings() {
     LibraryFixture lib;
     lib.conn.close();
     TDM dm;
@@ -50,8 +48,7 @@ void TestUnitDM::loadsTheEightSettings()
     QVERIFY(!QFile::exists(lib.path() + ".bak")); // no repair was needed
 }
 
-void TestUnitDM::settingsKeyInOtherCaseIsFound()
-{
+void TestUnitDM::settingsKeyInOtherCaseIsFound() {
     LibraryFixture lib;
     lib.conn.exec("UPDATE TbSet SET sName = 'mw', sValue = '1024' WHERE sName = 'MW'");
     lib.conn.exec("UPDATE TbSet SET sName = 'Usepass' WHERE sName = 'USEPASS'");
@@ -64,8 +61,7 @@ void TestUnitDM::settingsKeyInOtherCaseIsFound()
     QVERIFY(!q.next());
 }
 
-void TestUnitDM::missingRowIsNeitherBorrowedNorOverwritten()
-{
+void TestUnitDM::missingRowIsNeitherBorrowedNorOverwritten() {
     LibraryFixture lib;
     lib.conn.exec("DELETE FROM TbSet WHERE sName = 'MH'");
     lib.conn.close();
@@ -82,16 +78,14 @@ void TestUnitDM::missingRowIsNeitherBorrowedNorOverwritten()
     QCOMPARE(q.integer(0), 8);
 }
 
-void TestUnitDM::openFailsWithReason_data()
-{
+void TestUnitDM::openFailsWithReason_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("missing") << "missing";
     QTest::newRow("foreign") << "foreign";
     QTest::newRow("no settings table") << "tables";
 }
 
-void TestUnitDM::openFailsWithReason()
-{
+void TestUnitDM::openFailsWithReason() {
     QFETCH(QString, kind);
     LibraryFixture lib;
     if (kind == "tables") {
@@ -119,8 +113,7 @@ void TestUnitDM::openFailsWithReason()
     }
 }
 
-void TestUnitDM::compactionKeepsRowsAndBackup()
-{
+void TestUnitDM::compactionKeepsRowsAndBackup() {
     LibraryFixture lib;
     PicRow row;
     row.TID = 1;
@@ -141,8 +134,7 @@ void TestUnitDM::compactionKeepsRowsAndBackup()
     QCOMPARE(InsertPicture(lib.conn, row, "P", "S"), 21);
 }
 
-void TestUnitDM::failedCompactionLeavesTheLibrary()
-{
+void TestUnitDM::failedCompactionLeavesTheLibrary() {
     LibraryFixture lib;
     lib.conn.close();
     QFile f(lib.path());
@@ -150,7 +142,11 @@ void TestUnitDM::failedCompactionLeavesTheLibrary()
     f.seek(64);
     f.write(QByteArray(64, '\x55'));
     f.close();
-    const QByteArray damaged = [&] { QFile g(lib.path()); g.open(QIODevice::ReadOnly); return g.readAll(); }();
+    const QByteArray damaged = [&] {
+        QFile g(lib.path());
+        g.open(QIODevice::ReadOnly);
+        return g.readAll();
+    }();
 
     QCOMPARE(CompactDatabase(lib.dir.path()), CompactFailed);
     QFile g(lib.path());
@@ -161,26 +157,35 @@ void TestUnitDM::failedCompactionLeavesTheLibrary()
     QCOMPARE(CompactDatabase(lib.dir.path() + "/nothing-here"), CompactCopyFailed);
 }
 
-void TestUnitDM::settableValues_data()
-{
+void TestUnitDM::settableValues_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("auto") << "Auto" << "5" << true;
-    QTest::newRow("auto text") << "Auto" << "five" << false;
-    QTest::newRow("mw low") << "MW" << "99" << false;
-    QTest::newRow("mw low edge") << "mw" << "100" << true;
-    QTest::newRow("mh high edge") << "MH" << "2048" << true;
-    QTest::newRow("mh high") << "MH" << "2049" << false;
-    QTest::newRow("switch") << "USEWH" << "1" << true;
-    QTest::newRow("switch other") << "UserWatch" << "yes" << false;
-    QTest::newRow("watch dir") << "WatchDir" << "" << true;
-    QTest::newRow("password") << "PASSWORD" << "x" << false;
-    QTest::newRow("unknown") << "Colour" << "1" << false;
+    QTest::newRow("auto") << "Auto"
+                          << "5" << true;
+    QTest::newRow("auto text") << "Auto"
+                               << "five" << false;
+    QTest::newRow("mw low") << "MW"
+                            << "99" << false;
+    QTest::newRow("mw low edge") << "mw"
+                                 << "100" << true;
+    QTest::newRow("mh high edge") << "MH"
+                                  << "2048" << true;
+    QTest::newRow("mh high") << "MH"
+                             << "2049" << false;
+    QTest::newRow("switch") << "USEWH"
+                            << "1" << true;
+    QTest::newRow("switch other") << "UserWatch"
+                                  << "yes" << false;
+    QTest::newRow("watch dir") << "WatchDir"
+                               << "" << true;
+    QTest::newRow("password") << "PASSWORD"
+                              << "x" << false;
+    QTest::newRow("unknown") << "Colour"
+                             << "1" << false;
 }
 
-void TestUnitDM::settableValues()
-{
+void TestUnitDM::settableValues() {
     QFETCH(QString, key);
     QFETCH(QString, value);
     QFETCH(bool, accepted);
