@@ -6,13 +6,71 @@
 #include <QFile>
 #include <QImageWriter>
 
-QStringList DroppedPictureFiles(const QList<QUrl>& urls) {
-    QStringList names;
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile() && Global->AcceptsExtension(url.toLocalFile()))
-            names << url.toLocalFile();
+QStringList DroppedPictureFiles(const QStringList& names) {
+    QStringList accepted;
+    for (const QString& name : names) {
+        if (Global->AcceptsExtension(name))
+            accepted << name;
     }
-    return names;
+    return accepted;
+}
+
+namespace {
+const char* const OpenFilterTexts[] = {
+    "一般图像文件 (*.tif;*.gif;*.jpg;*.pcx;*.bmp;*.ico;*.cur;*.png;*.dcm;*.wmf;*.emf;*.tga;*.pxm;*.wbmp;"
+    "*.jp2;*.j2k;*.dcx;*.crw;*.psd;*.iev;*.lyr;*.all;*.avi;*.mpg;*.wmv)",
+    "所有文件 (*.*)",
+    "TIFF Bitmap (*.tif;*.tiff;*.fax;*.g3n;*.g3f;*.xif)",
+    "CompuServe Bitmap (*.gif)",
+    "JPEG Bitmap (*.jpg;*.jpeg;*.jpe;*.jif)",
+    "PaintBrush (*.pcx)",
+    "Windows Bitmap (*.bmp;*.dib;*.rle)",
+    "Windows Icon (*.ico)",
+    "Windows Cursor (*.cur)",
+    "Portable Network Graphics (*.png)",
+    "DICOM Bitmap (*.dcm;*.dic;*.dicom)",
+    "Windows Metafile (*.wmf)",
+    "Enhanced Windows Metafile (*.emf)",
+    "Targa Bitmap (*.tga;*.targa;*.vda;*.icb;*.vst;*.pix)",
+    "Portable Pixmap, GrayMap, BitMap (*.pxm;*.ppm;*.pgm;*.pbm)",
+    "Wireless Bitmap (*.wbmp)",
+    "JPEG2000 (*.jp2)",
+    "JPEG2000 Code Stream (*.j2k;*.jpc;*.j2c)",
+    "Multipage PCX (*.dcx)",
+    "Camera RAW (*.crw;*.cr2;*.nef;*.raw;*.pef;*.raf;*.x3f;*.bay;*.orf;*.srf;*.mrw;*.dcr;*.sr2)",
+    "Photoshop PSD (*.psd)",
+    "Vectorial objects (*.iev)",
+    "Layers (*.lyr)",
+    "Layers and objects (*.all)",
+    "Windows视频 (*.avi)",
+    "Mpeg (*.mpeg;*.mpg)",
+    "Windows Media Video (*.wmv)",
+};
+
+// Qt matches masks with letter case on Linux; both cases are offered. "*.*" means every file.
+QString QtMasks(const QString& text) {
+    const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+    const QStringList masks = text.mid(open + 1).chopped(1).split(QLatin1Char(';'));
+    QStringList out;
+    for (const QString& mask : masks) {
+        if (mask == QLatin1String("*.*"))
+            return QStringLiteral("*");
+        out << mask << mask.toUpper();
+    }
+    return out.join(QLatin1Char(' '));
+}
+} // namespace
+
+const QStringList& OpenPictureFilters() {
+    static const QStringList filters = [] {
+        QStringList list;
+        for (const char* text : OpenFilterTexts) {
+            const QString display = QString::fromUtf8(text);
+            list << display + QStringLiteral(" (") + QtMasks(display) + QLatin1Char(')');
+        }
+        return list;
+    }();
+    return filters;
 }
 
 QString SavePastedPicture(const QImage& picture, QString* error) {

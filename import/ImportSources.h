@@ -3,12 +3,15 @@
 // and the temporary file a pasted picture is imported from.
 
 #include <QImage>
-#include <QList>
 #include <QStringList>
-#include <QUrl>
 
-// The local files among dropped URLs whose extension is accepted (letter case ignored), in order.
-QStringList DroppedPictureFiles(const QList<QUrl>& urls);
+// The dropped names whose extension is accepted (letter case ignored), in order.
+QStringList DroppedPictureFiles(const QStringList& names);
+
+// The open dialog's filters, in order, each "display text (masks)" with the masks separated by
+// blanks as Qt reads them. The display texts carry their own mask lists, so the dialog is to hide
+// the trailing masks (QFileDialog::HideNameFilterDetails).
+const QStringList& OpenPictureFilters();
 
 // Writes the picture as BMP to a fresh name "~SM....bmp" in the temporary folder (never over an
 // existing file). Returns the path, or an empty text with the reason in *error.

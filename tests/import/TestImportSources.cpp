@@ -14,12 +14,12 @@ class TestImportSources : public QObject {
 private slots:
     void droppedFilesFilteredByExtension();
     void pastedPictureFile();
+    void openDialogFilters();
 };
 
 void TestImportSources::droppedFilesFilteredByExtension() {
-    const QList<QUrl> dropped{QUrl::fromLocalFile("/tmp/Photo.JPG"), QUrl::fromLocalFile("/tmp/letter.doc"),
-                              QUrl::fromLocalFile("/tmp/scan.Tif"), QUrl("https://example.com/remote.jpg"),
-                              QUrl::fromLocalFile("/tmp/noextension")};
+    const QStringList dropped{"/tmp/Photo.JPG", "/tmp/letter.doc", "/tmp/scan.Tif", "/tmp/noextension",
+                              "/tmp/jpg"};
     QCOMPARE(DroppedPictureFiles(dropped), (QStringList{"/tmp/Photo.JPG", "/tmp/scan.Tif"}));
 }
 
@@ -39,6 +39,18 @@ void TestImportSources::pastedPictureFile() {
 
     QVERIFY(SavePastedPicture(QImage(), &error).isEmpty());
     QVERIFY(!error.isEmpty());
+}
+
+// Qt reads the masks from the last parentheses, separated by blanks; the display text stays whole.
+void TestImportSources::openDialogFilters() {
+    const QStringList& filters = OpenPictureFilters();
+    QCOMPARE(filters.size(), 27);
+    QVERIFY(filters[0].startsWith("一般图像文件 (*.tif;*.gif;*.jpg;"));
+    QVERIFY(filters[0].endsWith(" *.mpg *.MPG *.wmv *.WMV)"));
+    QCOMPARE(filters[1], QStringLiteral("所有文件 (*.*) (*)"));
+    QCOMPARE(filters[4], QStringLiteral("JPEG Bitmap (*.jpg;*.jpeg;*.jpe;*.jif) "
+                                        "(*.jpg *.JPG *.jpeg *.JPEG *.jpe *.JPE *.jif *.JIF)"));
+    QCOMPARE(filters[26], QStringLiteral("Windows Media Video (*.wmv) (*.wmv *.WMV)"));
 }
 
 QTEST_GUILESS_MAIN(TestImportSources)

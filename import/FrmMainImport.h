@@ -1,0 +1,53 @@
+#pragma once
+// The main window's import sources: the add command, paste, dropped files and the watched folder.
+// Each ends by starting one importer the same way: wait for running workers, go busy, start the
+// importer with EndBusy as its end-of-run handler, and keep it in the window's AddThread.
+
+#include "import/FileSysThread.h"
+#include "import/WatchFolder.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class TADDFileThread;
+class TFrmMain;
+struct PreparedFile;
+
+class TFrmMainImport : public QObject {
+    Q_OBJECT
+public:
+    // The window's one instance, made on first use as the window's child.
+    static TFrmMainImport& Of(TFrmMain& window);
+    explicit TFrmMainImport(TFrmMain& window);
+    ~TFrmMainImport() override;
+
+    void BtnAddClick();
+    // Imports the clipboard's picture from a temporary BMP file, waits for it, removes the file.
+    void BtnPasteClick();
+    void WMDropFiles(const QStringList& files);
+    // Stops any watcher; with watching on and an existing folder, scans it once and watches it.
+    void StartWatch();
+    // Asks the watcher to stop without waiting for it.
+    void StopWatch();
+    // Imports the settled pictures of the watched folder. While the window is busy, or while files
+    // are still being written, it looks again a little later.
+    void ScanWatchDir();
+    void StartImport(const QStringList& files, bool userAdd);
+
+    TFileSysNotifyThread* WatchThread() const { return watch_->load(); }
+
+    // The open dialog, replaceable by tests. An empty list: cancelled.
+    std::function<QStringList()> OpenPictures;
+
+private:
+    QStringList ShowOpenDialog();
+    void RecordSaved(bool userAdd, int id, const PreparedFile& file);
+    void FileDone();
+
+    TFrmMain& window_;
+    WatchOwner watch_;
+    TWatchScanner scanner_;
+    QTimer rescan_;
+};

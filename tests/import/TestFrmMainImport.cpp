@@ -1,0 +1,150 @@
+// The main window's import sources on a real library: the add command, paste, dropped files and
+// the watched folder at start.
+
+#include "browser/UnitFrmMain.h"
+#include "import/FrmMainImport.h"
+#include "shell/ShowMsg.h"
+#include "tests/browser/BrowserLibrary.h"
+#include "tests/import/ImportFixture.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QtTest>
+
+namespace {
+
+struct Window {
+    TFrmMain form;
+    TFrmMainImport& import = TFrmMainImport::Of(form);
+    Window() {
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qFatal("window not exposed");
+        idle();
+    }
+    void idle() {
+        if (!QTest::qWaitFor([&] { return !form.Busy(); }, 30000))
+            qFatal("window stayed busy");
+    }
+    QStringList titles() {
+        QStringList listed;
+        for (int i = 0; i < form.List().Count(); ++i)
+            listed << form.List().Row(i).PicName;
+        return listed;
+    }
+};
+
+QStringList TempLeftovers() {
+    return QDir(QDir::tempPath()).entryList({"~SM*"}, QDir::Files);
+}
+
+} // namespace
+
+class TestFrmMainImport : public QObject {
+    Q_OBJECT
+    QStringList messages;
+
+private slots:
+    void init() {
+        messages.clear();
+        SetShowMsgHook([this](const QString& text) { messages << text; });
+    }
+    void cleanup() { SetShowMsgHook(nullptr); }
+
+    void addCommandStoresChosenFilesInOrder();
+    void pasteLeavesNoTemporaryFile();
+    void pasteWithoutPicture();
+    void droppedFilesFilteredByExtension();
+    void watchedFolderAtStart();
+};
+
+void TestFrmMainImport::addCommandStoresChosenFilesInOrder() {
+    BrowserLibrary library;
+    Window window;
+    const QStringList files{WriteJpeg(library.dir.filePath("one.jpg"), Ramp(90, 60)),
+                            WriteBytes(library.dir.filePath("two.png"), "broken"),
+                            WritePng(library.dir.filePath("three.png"), Ramp(40, 40))};
+    window.import.OpenPictures = [&] { return files; };
+    window.import.BtnAddClick();
+    window.idle();
+    QCOMPARE(window.titles(), (QStringList{"one", "three"}));
+    QCOMPARE(messages, QStringList{"不支持的文件"});
+    // The last stored picture is the selected one.
+    QCOMPARE(window.form.SelectedIDs().size(), 1);
+    QCOMPARE(window.form.FocusedID(), window.form.List().Row(1).ID);
+
+    // Cancelled: nothing happens.
+    window.import.OpenPictures = [] { return QStringList(); };
+    window.import.BtnAddClick();
+    QVERIFY(!window.form.Busy());
+}
+
+void TestFrmMainImport::pasteLeavesNoTemporaryFile() {
+    BrowserLibrary library;
+    Window window;
+    const QStringList before = TempLeftovers();
+    QGuiApplication::clipboard()->setImage(Ramp(64, 48));
+    window.import.BtnPasteClick();
+    QVERIFY(!window.form.Busy());
+    QCOMPARE(TempLeftovers(), before);
+    QCOMPARE(window.form.List().Count(), 1);
+    const PicRow row = window.form.List().Row(0);
+    QVERIFY(row.PicName.startsWith("~SM"));
+    QCOMPARE(QSize(row.WidthX, row.HeightX), QSize(64, 48));
+    QCOMPARE(window.form.FocusedID(), row.ID);
+    QVERIFY(messages.isEmpty());
+}
+
+void TestFrmMainImport::pasteWithoutPicture() {
+    BrowserLibrary library;
+    Window window;
+    QGuiApplication::clipboard()->setText("only text");
+    window.import.BtnPasteClick();
+    QCOMPARE(messages, QStringList{"剪切板没有图片"});
+    QCOMPARE(window.form.List().Count(), 0);
+}
+
+void TestFrmMainImport::droppedFilesFilteredByExtension() {
+    BrowserLibrary library;
+    Window window;
+    const QString picture = WriteJpeg(library.dir.filePath("DROP.JPG"), Ramp(50, 50));
+    const QString letter = WriteJpeg(library.dir.filePath("letter.doc"), Ramp(50, 50));
+    window.import.WMDropFiles({picture, letter});
+    window.idle();
+    QCOMPARE(window.titles(), QStringList{"DROP"});
+    QVERIFY(QFile::exists(picture));
+}
+
+// Pictures lying in the watched folder at start go into the top category and are deleted once
+// settled; a text file and an unreadable picture stay.
+void TestFrmMainImport::watchedFolderAtStart() {
+    BrowserLibrary library;
+    QTemporaryDir watched;
+    const QString picture = WriteJpeg(watched.filePath("watched.jpg"), Ramp(70, 50));
+    const QString broken = WriteBytes(watched.filePath("broken.jpg"), "not a picture");
+    const QString text = WriteBytes(watched.filePath("notes.txt"), "text");
+    const int other = AddCategory(library.conn(), 1, QStringLiteral("别的"));
+    Global->UserWatch = "1";
+    Global->WatchDir = watched.path();
+
+    Window window;
+    window.import.StartWatch();
+    QVERIFY(window.import.WatchThread());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(picture), 10000);
+    window.idle();
+    const std::vector<PicRow> rows = ListPictures(library.conn(), 1, "ID");
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].TID, 1);
+    QCOMPARE(ListPictures(library.conn(), other, "ID").size(), size_t(0));
+    QVERIFY(QFile::exists(broken));
+    QVERIFY(QFile::exists(text));
+    QVERIFY(messages.isEmpty());
+
+    window.import.StopWatch();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.import.WatchThread(), 2000);
+}
+
+QTEST_MAIN(TestFrmMainImport)
+#include "TestFrmMainImport.moc"
