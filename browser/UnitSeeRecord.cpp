@@ -6,10 +6,41 @@
 #include <QMutexLocker>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 namespace {
 // A slice gives the event loop back after this long, so painting and returning thumbnails keep up.
 constexpr int SliceMs = 12;
 } // namespace
+
+// The one-row thumbnail query of the walk, prepared once and run for every row: preparing it
+// afresh each time cost more than running it.
+class ThumbnailQuery {
+public:
+    explicit ThumbnailQuery(DbConnection& conn) : conn_(conn) {
+        conn_.check(sqlite3_prepare_v2(conn_.handle(), "SELECT SmallPic FROM Pic WHERE ID = ?", -1, &stmt_, nullptr));
+    }
+    ~ThumbnailQuery() { sqlite3_finalize(stmt_); }
+    ThumbnailQuery(const ThumbnailQuery&) = delete;
+    ThumbnailQuery& operator=(const ThumbnailQuery&) = delete;
+
+    // The SmallPic a row shows (its holder's for a link); empty when there is none.
+    QByteArray Read(const PicRow& row) {
+        conn_.check(sqlite3_bind_int(stmt_, 1, row.HolderID()));
+        const int rc = sqlite3_step(stmt_);
+        QByteArray stored;
+        if (rc == SQLITE_ROW)
+            stored = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, 0)), sqlite3_column_bytes(stmt_, 0));
+        // Reset at once, so that no read stays open on the connection between rows.
+        sqlite3_reset(stmt_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) conn_.check(rc);
+        return stored;
+    }
+
+private:
+    DbConnection& conn_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
 
 TSeeRecordThread::TSeeRecordThread(PictureListModel& list, DbConnection& conn, const QString& picKey,
                                    QObject* parent)
@@ -19,6 +50,7 @@ TSeeRecordThread::~TSeeRecordThread() {
     pool_.clear();
     pool_.waitForDone();
 }
+
 
 void TSeeRecordThread::Start() {
     QTimer::singleShot(0, this, &TSeeRecordThread::LoadList);
@@ -34,6 +66,7 @@ void TSeeRecordThread::LoadList() {
     }
     try {
         rows_ = ListPictures(conn_, list_.CurrentCategory(), list_.SortStr(), list_.ListSQL());
+        if (!report_) thumbnailQuery_ = std::make_unique<ThumbnailQuery>(conn_);
     } catch (const DbError&) {
         // A query that fails ends the walk with what is listed so far: nothing.
         rows_.clear();
@@ -50,23 +83,26 @@ void TSeeRecordThread::slice() {
         ++next_;
     }
     list_.AppendRows(rows_.begin() + long(first), rows_.begin() + long(next_));
-    if (next_ < rows_.size())
+    if (next_ < rows_.size()) {
         QTimer::singleShot(0, this, &TSeeRecordThread::slice);
-    else
-        finishWhenDone();
+        return;
+    }
+    // Nothing may hold a statement on the connection once the walk has handed it back.
+    thumbnailQuery_.reset();
+    finishWhenDone();
 }
 
 void TSeeRecordThread::queueThumbnail(const PicRow& row) {
     ++ThumbnailQueries;
-    std::optional<PicThumb> thumb;
+    QByteArray stored;
     try {
-        thumb = ReadThumbnail(conn_, row.ID, row.LinkID);
+        stored = thumbnailQuery_->Read(row);
     } catch (const DbError&) {
         return; // the row keeps the placeholder; the walk goes on
     }
-    if (!thumb || thumb->SmallPic.isEmpty()) return;
+    if (stored.isEmpty()) return;
     ++pending_;
-    pool_.start([this, id = row.ID, stored = std::move(thumb->SmallPic), key = picKey_] {
+    pool_.start([this, id = row.ID, stored = std::move(stored), key = picKey_] {
         const StoredImage image = DecodeStoredThumbnail(stored, key);
         decoded(id, image.ok() ? image.image : QImage());
     });

@@ -12,7 +12,10 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <memory>
 #include <vector>
+
+class ThumbnailQuery;
 
 class TSeeRecordThread : public QObject {
     Q_OBJECT
@@ -44,6 +47,7 @@ private:
     void drain();
     void finishWhenDone();
 
+    std::unique_ptr<ThumbnailQuery> thumbnailQuery_;
     PictureListModel& list_;
     DbConnection& conn_;
     QString picKey_;

@@ -1,0 +1,110 @@
+// Filling the list with 10,000 pictures and their thumbnails, against the bare cost of deciphering
+// and decoding those thumbnails one after another on one thread. "ratio" is fill / bare.
+
+#include "browser/PictureListModel.h"
+#include "browser/UnitSeeRecord.h"
+#include "imaging/JpegCodec.h"
+#include "shell/UnitGlobal.h"
+#include "shell/UnitLib.h"
+#include "store/PicRecord.h"
+#include "store/PicTable.h"
+#include "store/Schema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Pictures = 10000;
+
+// A library of 10,000 rows whose thumbnails are real, varied 100 x 100 JPEGs.
+struct Library {
+    QTemporaryDir dir;
+    DbConnection conn;
+    std::vector<QByteArray> thumbnails; // SmallPic of every row, in ID order
+    double bareSeconds = 0;
+
+    Library() {
+        Global = new TGlobal(dir.filePath(QStringLiteral("prefs.ini")));
+        CreateLibrary(LibraryFile(dir.path()));
+        OpenLibraryFile(conn, LibraryFile(dir.path()));
+        conn.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        QRandomGenerator random(11);
+        std::vector<QByteArray> kinds;
+        for (int k = 0; k < 32; ++k) {
+            QImage image(100, 100, QImage::Format_RGB32);
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 100; ++x)
+                    image.setPixel(x, y, qRgb((x * (k + 3) + int(random.bounded(30))) & 255,
+                                              (y * (k + 5)) & 255, ((x ^ y) * 3 + k * 7) & 255));
+            kinds.push_back(EncryptPicStream(EncodeJpeg(image, ThumbQuality).data, Global->PicKey));
+        }
+        const QByteArray picture = EncryptPicStream(QByteArray(2048, 'p'), Global->PicKey);
+        for (int i = 0; i < Pictures; ++i) {
+            PicRow row;
+            row.TID = 1;
+            row.PicName = QStringLiteral("picture %1").arg(i);
+            row.SizeX = QString::number(i % 900);
+            row.WidthX = 640;
+            row.HeightX = 480;
+            thumbnails.push_back(kinds[size_t(i) % kinds.size()]);
+            InsertPicture(conn, row, picture, thumbnails.back());
+        }
+    }
+};
+
+Library& TheLibrary() {
+    static Library library;
+    return library;
+}
+
+void BM_BareThumbnailDecode(benchmark::State& state) {
+    Library& lib = TheLibrary();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        for (const QByteArray& stored : lib.thumbnails)
+            benchmark::DoNotOptimize(DecodeStoredThumbnail(stored, Global->PicKey));
+        lib.bareSeconds = clock.nsecsElapsed() / 1e9;
+    }
+    state.counters["pictures"] = Pictures;
+}
+BENCHMARK(BM_BareThumbnailDecode)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ListFill(benchmark::State& state) {
+    Library& lib = TheLibrary();
+    double fillSeconds = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        PictureListModel list;
+        list.SetCurrentCategory(1);
+        QElapsedTimer clock;
+        clock.start();
+        TSeeRecordThread loader(list, lib.conn, Global->PicKey);
+        QEventLoop loop;
+        QObject::connect(&loader, &TSeeRecordThread::finished, &loop, &QEventLoop::quit);
+        loader.Start();
+        loop.exec();
+        fillSeconds += clock.nsecsElapsed() / 1e9;
+        ++runs;
+        if (list.Count() != Pictures || !list.HasThumbnail(list.IdAt(Pictures - 1)))
+            state.SkipWithError("the list was not filled");
+    }
+    if (lib.bareSeconds > 0) state.counters["ratio"] = fillSeconds / runs / lib.bareSeconds;
+}
+BENCHMARK(BM_ListFill)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
