@@ -7,10 +7,8 @@
 namespace {
 const std::array<const char*, 6> TextColumns = {"Memo1", "Memo2", "Memo3", "Memo4", "Memo5", "PicName"};
 
-void addRange(PicFilter& filter, const char* column, const QDate& from, const QDate& to)
-{
-    if (!from.isValid() || !to.isValid())
-        return;
+void addRange(PicFilter& filter, const char* column, const QDate& from, const QDate& to) {
+    if (!from.isValid() || !to.isValid()) return;
     // Stored times are "YYYY-MM-DD HH:MM:SS" text, which sorts as it reads; the day after the
     // to-date is left out, so that its midnight does not count as part of the range.
     filter.conditions += QStringLiteral(" AND (%1 >= ? AND %1 < ?)").arg(QLatin1String(column));
@@ -18,8 +16,7 @@ void addRange(PicFilter& filter, const char* column, const QDate& from, const QD
 }
 } // namespace
 
-QString ContainsPattern(const QString& text)
-{
+QString ContainsPattern(const QString& text) {
     QString escaped;
     escaped.reserve(text.size() + 2);
     for (QChar c : text) {
@@ -30,19 +27,15 @@ QString ContainsPattern(const QString& text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-PicFilter BuildFindConditions(const FindFields& fields)
-{
+PicFilter BuildFindConditions(const FindFields& fields) {
     PicFilter filter;
     for (size_t i = 0; i < TextColumns.size(); ++i) {
         const QString text = TrimBlanks(fields.texts[i]);
-        if (text.isEmpty())
-            continue;
+        if (text.isEmpty()) continue;
         filter.conditions += QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'").arg(QLatin1String(TextColumns[i]));
         filter.params << ContainsPattern(text);
     }
-    if (fields.addedRange)
-        addRange(filter, "AddAt", fields.addedFrom, fields.addedTo);
-    if (fields.modifiedRange)
-        addRange(filter, "ModifyDate", fields.modifiedFrom, fields.modifiedTo);
+    if (fields.addedRange) addRange(filter, "AddAt", fields.addedFrom, fields.addedTo);
+    if (fields.modifiedRange) addRange(filter, "ModifyDate", fields.modifiedFrom, fields.modifiedTo);
     return filter;
 }

@@ -11,8 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-QList<int> DeletePictures(DbConnection& conn, const QList<int>& ids)
-{
+QList<int> DeletePictures(DbConnection& conn, const QList<int>& ids) {
     QList<int> gone;
     for (int id : ids) {
         QList<int> links;
@@ -21,14 +20,12 @@ QList<int> DeletePictures(DbConnection& conn, const QList<int>& ids)
             while (query.next())
                 links << int(query.integer(0));
         }
-        if (DeletePicture(conn, id) > 0)
-            gone << id << links;
+        if (DeletePicture(conn, id) > 0) gone << id << links;
     }
     return gone;
 }
 
-int CopyMovePicture(DbConnection& conn, int id, int destination, CmOperation operation)
-{
+int CopyMovePicture(DbConnection& conn, int id, int destination, CmOperation operation) {
     switch (operation) {
     case CmOperation::Copy:
         return CopyPicture(conn, id, destination);
@@ -40,59 +37,72 @@ int CopyMovePicture(DbConnection& conn, int id, int destination, CmOperation ope
     return 0;
 }
 
-StoredJpeg ReadPictureJpeg(DbConnection& conn, int id)
-{
+StoredJpeg ReadPictureJpeg(DbConnection& conn, int id) {
     const std::optional<PicRow> row = ReadPicRow(conn, id);
-    if (!row)
-        return {{}, QStringLiteral("no such picture")};
+    if (!row) return {{}, QStringLiteral("no such picture")};
     const std::optional<QByteArray> stored = ReadPicData(conn, *row);
-    if (!stored)
-        return {{}, QStringLiteral("no stored picture (its holder row is gone)")};
+    if (!stored) return {{}, QStringLiteral("no stored picture (its holder row is gone)")};
     StoredJpeg result{DecryptPicStream(*stored), QString()};
     if (!ReadJpegHeader(result.jpeg).ok())
         return {{}, QStringLiteral("the stored picture does not decipher to a JPEG")};
     return result;
 }
 
-QImage ReadPictureImage(DbConnection& conn, int id, QString* error)
-{
+QImage ReadPictureImage(DbConnection& conn, int id, QString* error) {
     const StoredJpeg stored = ReadPictureJpeg(conn, id);
     JpegDecoded decoded;
-    if (stored.ok())
-        decoded = DecodeJpeg(stored.jpeg);
-    if (error)
-        *error = stored.ok() ? decoded.error : stored.error;
+    if (stored.ok()) decoded = DecodeJpeg(stored.jpeg);
+    if (error) *error = stored.ok() ? decoded.error : stored.error;
     return stored.ok() ? decoded.image : QImage();
 }
 
-QString ExportFileName(const PicRow& row)
-{
+QStringList ExportFilters() {
+    static const char* const filters[][2] = {
+        {"JPEG Bitmap (JPG)", "jpg"},
+        {"CompuServe Bitmap (GIF)", "gif"},
+        {"TIFF Bitmap (TIF)", "tif"},
+        {"PaintBrush (PCX)", "pcx"},
+        {"Portable Network Graphics (PNG)", "png"},
+        {"Windows Bitmap (BMP)", "bmp"},
+        {"OS/2 Bitmap (BMP)", "bmp"},
+        {"Targa Bitmap (TGA)", "tga"},
+        {"Portable PixMap (PXM)", "pxm"},
+        {"Portable PixMap (PPM)", "ppm"},
+        {"Portable GreyMap (PGM)", "pgm"},
+        {"Portable Bitmap (PBM)", "pbm"},
+        {"JPEG2000 (JP2)", "jp2"},
+        {"JPEG2000 Code Stream (J2K)", "j2k"},
+        {"Multipage PCX (DCX)", "dcx"},
+    };
+    QStringList list;
+    for (const auto& [name, suffix] : filters)
+        list << QStringLiteral("%1 (*.%2)").arg(QLatin1String(name), QLatin1String(suffix));
+    return list;
+}
+
+QString ExportFileName(const PicRow& row) {
     return QString::number(row.ID) + QLatin1Char('_') + SafeFileName(row.PicName) + QStringLiteral(".JPG");
 }
 
-QString ExportPicture(DbConnection& conn, int id, const QString& path)
-{
+QString ExportPicture(DbConnection& conn, int id, const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (!IsExportSuffix(suffix))
-        return QStringLiteral("unknown picture format: %1").arg(path);
+    if (!IsExportSuffix(suffix)) return QStringLiteral("unknown picture format: %1").arg(path);
     const StoredJpeg stored = ReadPictureJpeg(conn, id);
-    if (!stored.ok())
-        return stored.error;
+    if (!stored.ok()) return stored.error;
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
         // The stored stream as it is: a second JPEG pass would only lose detail.
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(stored.jpeg) != stored.jpeg.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(stored.jpeg) != stored.jpeg.size() ||
+            !file.commit())
             return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         return QString();
     }
     const JpegDecoded decoded = DecodeJpeg(stored.jpeg);
-    if (!decoded.ok())
-        return decoded.error;
+    if (!decoded.ok()) return decoded.error;
     return WritePicture(decoded.image, path);
 }
 
-ExportResult ExportPictures(DbConnection& conn, const QList<int>& ids, const QString& folder)
-{
+ExportResult ExportPictures(DbConnection& conn, const QList<int>& ids, const QString& folder) {
     ExportResult result;
     const QDir dir(QFileInfo(folder).absoluteFilePath());
     for (int id : ids) {
@@ -101,13 +111,11 @@ ExportResult ExportPictures(DbConnection& conn, const QList<int>& ids, const QSt
             const std::optional<PicRow> row = ReadPicRow(conn, id);
             const QString path = row ? dir.filePath(ExportFileName(*row)) : QString();
             error = row ? ExportPicture(conn, id, path) : QStringLiteral("no such picture");
-            if (error.isEmpty())
-                result.written << path;
+            if (error.isEmpty()) result.written << path;
         } catch (const DbError& e) {
             error = e.message;
         }
-        if (!error.isEmpty())
-            result.failures << QStringLiteral("%1: %2").arg(id).arg(error);
+        if (!error.isEmpty()) result.failures << QStringLiteral("%1: %2").arg(id).arg(error);
     }
     return result;
 }

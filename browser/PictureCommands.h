@@ -31,6 +31,8 @@ StoredJpeg ReadPictureJpeg(DbConnection& conn, int id);
 // The same, decoded (the clipboard's picture); a null image with the reason on failure.
 QImage ReadPictureImage(DbConnection& conn, int id, QString* error = nullptr);
 
+// The save dialog's formats, JPEG first, as name filters ("JPEG Bitmap (JPG) (*.jpg)").
+QStringList ExportFilters();
 // The name a picture gets in an export of several: "ID_title.JPG", the title made safe.
 QString ExportFileName(const PicRow& row);
 // Writes one picture to `path`, the format chosen by the extension (see PictureWriter); a JPEG

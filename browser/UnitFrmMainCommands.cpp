@@ -1,19 +1,153 @@
-// Commands on the selected pictures: delete, export, copy/move/link and the clipboard.
+// Commands on the selected pictures: delete, export, copy/move/link and the clipboard. The work
+// on rows is in PictureCommands; these handlers gather the IDs and update the list.
 
+#include "browser/CommandScope.h"
+#include "browser/PictureCommands.h"
 #include "browser/UnitFrmMain.h"
+#include "browser/UnitFrmcm.h"
+#include "shell/ShowMsg.h"
+#include "store/SafeFileName.h"
+#include "store/UnitDM.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+// Remembered for the next folder chooser and save dialog of this run.
+QString lastExportFolder;
+
+// Makes the item of `id` the only selected and focused one; item 0 when it is not in the list.
+void focusItem(TFrmMain& window, int id) {
+    const int count = window.List().Count();
+    if (count == 0) return;
+    const int index = window.List().IndexOf(id);
+    window.SelectItem(index >= 0 ? index : 0);
+}
+
+// The save dialog of one picture: the export formats, ".jpg" when the name has no extension (or
+// that of the chosen format).
+QString askExportPath(QWidget* parent, const QString& title) {
+    QFileDialog dialog(parent, QStringLiteral("导出"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(ExportFilters());
+    dialog.setDefaultSuffix(QStringLiteral("jpg"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        const qsizetype star = filter.lastIndexOf(QLatin1String("*."));
+        if (star >= 0) dialog.setDefaultSuffix(filter.mid(star + 2).chopped(1));
+    });
+    if (!lastExportFolder.isEmpty()) dialog.setDirectory(lastExportFolder);
+    dialog.selectFile(SafeFileName(title));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
+}
+} // namespace
 
 void TFrmMain::BtnDelClick() {
     if (Busy()) return;
-}
-
-void TFrmMain::BtnExportClick() {
-    if (Busy()) return;
+    const QList<int> ids = SelectedIDs();
+    if (ids.isEmpty()) return;
+    // The item before the lowest deleted one takes the focus afterwards (item 0 when that was 0).
+    const int lowest = List().IndexOf(ids.constLast());
+    const int before = lowest > 0 ? List().IdAt(lowest - 1) : 0;
+    QList<int> gone;
+    {
+        CommandScope scope(this);
+        try {
+            for (int id : ids)
+                gone << DeletePictures(DM->Conn, {id});
+        } catch (const DbError& e) {
+            ShowMsg(e.message);
+        }
+        // The links that went with their pictures leave the list too.
+        RemoveItems(gone);
+    }
+    focusItem(*this, before);
+    List1Click();
 }
 
 void TFrmMain::BtnCopyClick() {
     if (Busy()) return;
+    const QList<int> ids = SelectedIDs();
+    if (ids.isEmpty()) return;
+    int destination = 0;
+    CmOperation operation = CmOperation::Move;
+    try {
+        TFrmCM dialog(this);
+        if (dialog.exec() != QDialog::Accepted) return;
+        destination = dialog.Destination();
+        operation = dialog.Operation();
+    } catch (const DbError& e) {
+        ShowMsg(e.message);
+        return;
+    }
+    if (destination == 0 || destination == CurrentCategoryID()) return;
+    LastWasMove = operation == CmOperation::Move;
+    QList<int> moved;
+    {
+        CommandScope scope(this);
+        try {
+            for (int id : ids) {
+                if (CopyMovePicture(DM->Conn, id, destination, operation) != 0 && LastWasMove) moved << id;
+            }
+        } catch (const DbError& e) {
+            // Rows already handled stay handled.
+            ShowMsg(e.message);
+        }
+        RemoveItems(moved);
+    }
+    if (LastWasMove) {
+        if (List().Count() > 0) SelectItem(0);
+        List1Click();
+    }
+}
+
+void TFrmMain::BtnExportClick() {
+    if (Busy()) return;
+    const QList<int> ids = SelectedIDs();
+    if (ids.isEmpty()) return;
+    if (ids.size() == 1) {
+        const int index = List().IndexOf(ids.constFirst());
+        const QString path = askExportPath(this, List().Row(index).PicName);
+        if (path.isEmpty()) return;
+        lastExportFolder = QFileInfo(path).absolutePath();
+        QString error;
+        {
+            CommandScope scope(this);
+            try {
+                error = ExportPicture(DM->Conn, ids.constFirst(), path);
+            } catch (const DbError& e) {
+                error = e.message;
+            }
+        }
+        if (!error.isEmpty()) ShowMsg(QStringLiteral("导出失败：%1").arg(error));
+        return;
+    }
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("选择文件夹"), lastExportFolder);
+    if (folder.isEmpty()) return;
+    lastExportFolder = folder;
+    ExportResult result;
+    {
+        CommandScope scope(this);
+        result = ExportPictures(DM->Conn, ids, folder);
+    }
+    if (!result.failures.isEmpty())
+        ShowMsg(QStringLiteral("%1 张图片未能导出：\n%2")
+                    .arg(result.failures.size())
+                    .arg(result.failures.join('\n')));
 }
 
 void TFrmMain::BtnCopyPICClick() {
     if (Busy()) return;
+    const int id = FocusedID();
+    if (id == 0) return;
+    QImage image;
+    try {
+        image = ReadPictureImage(DM->Conn, id);
+    } catch (const DbError&) {
+        // Nothing goes to the clipboard; it keeps what it had.
+    }
+    if (!image.isNull()) QGuiApplication::clipboard()->setImage(image);
 }

@@ -1,11 +1,52 @@
 // The library's own commands on the main window: the settings dialog and compaction.
 
+#include "browser/CommandScope.h"
 #include "browser/UnitFrmMain.h"
+#include "shell/ShowMsg.h"
+#include "store/CompactDatabase.h"
+#include "store/UnitDM.h"
+#include "store/UnitFrmSet.h"
+
+namespace {
+QString compactMessage(const CompactReport& report) {
+    switch (report.result) {
+    case CompactOk: {
+        QString text = QStringLiteral("操作成功");
+        if (report.lostPictures > 0) text += QStringLiteral("，丢失 %1 张图片").arg(report.lostPictures);
+        if (report.lostOtherRows > 0)
+            text += QStringLiteral("，丢失 %1 条类别或设置记录").arg(report.lostOtherRows);
+        return text;
+    }
+    case CompactCopyFailed:
+        return QStringLiteral("备份错误");
+    default:
+        return QStringLiteral("操作失败");
+    }
+}
+} // namespace
 
 void TFrmMain::BtnSetClick() {
     if (Busy()) return;
+    auto* dialog = new TFrmSet(this);
+    connect(dialog, &TFrmSet::Saved, this, &TFrmMain::StartWatch);
+    dialog->exec();
 }
 
 void TFrmMain::BtnCompactClick() {
-    if (Busy()) return;
+    if (Busy() || !DM) return;
+    StopWatch();
+    const QString dir = DM->LibraryDir();
+    CompactReport report;
+    QString reason;
+    bool reopened = false;
+    {
+        CommandScope scope(this);
+        DM->Close();
+        report = CompactLibrary(dir);
+        // A failed run has left Pic.mdb as it was, so reopening it is all that is needed.
+        reopened = DM->Open(dir, &reason);
+    }
+    ShowMsg(compactMessage(report));
+    if (!reopened) ShowMsg(QStringLiteral("不能打开数据库") + QLatin1Char('\n') + reason);
+    OpenLibrary();
 }

@@ -16,8 +16,7 @@
 namespace {
 using RowCounts = QMap<QString, qint64>;
 
-RowCounts countRows(DbConnection& conn)
-{
+RowCounts countRows(DbConnection& conn) {
     QStringList tables;
     {
         DbQuery query(conn, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"
@@ -38,8 +37,7 @@ RowCounts countRows(DbConnection& conn)
 
 // The copy must open with the key, pass the engine's own check and hold the rows it was meant
 // to; only then may it replace the library.
-void checkCopy(const QString& copyPath, const RowCounts& expected)
-{
+void checkCopy(const QString& copyPath, const RowCounts& expected) {
     DbConnection copy;
     OpenLibraryFile(copy, copyPath);
     DbQuery check(copy, QStringLiteral("PRAGMA quick_check"));
@@ -49,8 +47,7 @@ void checkCopy(const QString& copyPath, const RowCounts& expected)
         throw DbError(0, QStringLiteral("the compacted copy does not hold every row"));
 }
 
-void exportCopy(DbConnection& conn, const QString& temp, const QString& password)
-{
+void exportCopy(DbConnection& conn, const QString& temp, const QString& password) {
     // The connection may not create files, so ATTACH gets an empty one, which is an empty database.
     if (!QFile(temp).open(QIODevice::WriteOnly))
         throw DbError(0, QStringLiteral("cannot create %1").arg(temp));
@@ -72,11 +69,9 @@ void exportCopy(DbConnection& conn, const QString& temp, const QString& password
     }
 }
 
-bool syncPath(const QString& path, bool directory)
-{
+bool syncPath(const QString& path, bool directory) {
     const int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDWR);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
@@ -84,18 +79,14 @@ bool syncPath(const QString& path, bool directory)
 
 // Replaces the backup whole or not at all, synced, so that a crash or a full disk never leaves a
 // half-written backup in place of a good one.
-bool copyFileSynced(const QString& from, const QString& to)
-{
+bool copyFileSynced(const QString& from, const QString& to) {
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
+    if (!in.open(QIODevice::ReadOnly)) return false;
     QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
+    if (!out.open(QIODevice::WriteOnly)) return false;
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size())
-            return false;
+        if (out.write(chunk) != chunk.size()) return false;
     }
     return in.error() == QFileDevice::NoError && out.commit();
 }
@@ -103,8 +94,7 @@ bool copyFileSynced(const QString& from, const QString& to)
 // Writes the compacted copy of an open library to temp and checks it; fills the report's repair
 // fields when the file was damaged.
 void writeCheckedCopy(DbConnection& conn, const QString& temp, const QString& password,
-                      CompactReport& report)
-{
+                      CompactReport& report) {
     try {
         const RowCounts counts = countRows(conn);
         exportCopy(conn, temp, password);
@@ -127,8 +117,7 @@ void writeCheckedCopy(DbConnection& conn, const QString& temp, const QString& pa
 }
 } // namespace
 
-CompactReport CompactLibrary(const QString& libraryDir)
-{
+CompactReport CompactLibrary(const QString& libraryDir) {
     CompactReport report;
     const QString source = LibraryFile(libraryDir);
     const QString backup = source + QStringLiteral(".bak");
@@ -149,15 +138,13 @@ CompactReport CompactLibrary(const QString& libraryDir)
         report.error = QStringLiteral("cannot copy %1 to %2").arg(source, backup);
         return report;
     }
-    if (!conn.isOpen())
-        return report;
+    if (!conn.isOpen()) return report;
 
     try {
         const QString password = DbConnectionString::parse(LibraryConnStr(source)).password;
         writeCheckedCopy(conn, temp, password, report);
         conn.close();
-        if (!syncPath(temp, false))
-            throw DbError(0, QStringLiteral("cannot sync %1").arg(temp));
+        if (!syncPath(temp, false)) throw DbError(0, QStringLiteral("cannot sync %1").arg(temp));
     } catch (const DbError& e) {
         conn.close();
         QFile::remove(temp);
@@ -166,8 +153,8 @@ CompactReport CompactLibrary(const QString& libraryDir)
     }
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(source).constData()) != 0) {
         QFile::remove(temp);
-        report = CompactReport{CompactCopyFailed, false, 0, 0,
-                               QStringLiteral("cannot replace %1").arg(source)};
+        report =
+            CompactReport{CompactCopyFailed, false, 0, 0, QStringLiteral("cannot replace %1").arg(source)};
         return report;
     }
     syncPath(QFileInfo(source).absolutePath(), true);
@@ -175,7 +162,6 @@ CompactReport CompactLibrary(const QString& libraryDir)
     return report;
 }
 
-int CompactDatabase(const QString& libraryDir)
-{
+int CompactDatabase(const QString& libraryDir) {
     return CompactLibrary(libraryDir).result;
 }

@@ -11,10 +11,10 @@ enum CompactResult {
 
 struct CompactReport {
     int result = CompactFailed;
-    bool repaired = false;     // the file was damaged and its readable rows were copied one by one
-    qint64 lostPictures = 0;   // Pic rows known to exist that could not be read
-    qint64 lostOtherRows = 0;  // category and settings rows likewise
-    QString error;             // why it failed
+    bool repaired = false;    // the file was damaged and its readable rows were copied one by one
+    qint64 lostPictures = 0;  // Pic rows known to exist that could not be read
+    qint64 lostOtherRows = 0; // category and settings rows likewise
+    QString error;            // why it failed
 };
 
 // Copies DIR/Pic.mdb to DIR/Pic.mdb.bak, writes a compacted copy with the same key beside it

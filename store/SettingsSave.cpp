@@ -5,14 +5,12 @@
 #include "store/SettingsTable.h"
 
 namespace {
-QString switchText(bool on)
-{
+QString switchText(bool on) {
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 } // namespace
 
-void SaveSettings(DbConnection& conn, const SettingsForm& form)
-{
+void SaveSettings(DbConnection& conn, const SettingsForm& form) {
     const std::pair<const char*, std::pair<QString, QString*>> keys[] = {
         {"Auto", {TrimBlanks(form.autoSec), &Global->AutoSec}},
         {"WatchDir", {TrimBlanks(form.watchDir), &Global->WatchDir}},
@@ -24,25 +22,21 @@ void SaveSettings(DbConnection& conn, const SettingsForm& form)
     };
     for (const auto& [key, entry] : keys) {
         const auto& [value, field] = entry;
-        if (!IsSettableValue(QLatin1String(key), value))
-            continue;
+        if (!IsSettableValue(QLatin1String(key), value)) continue;
         WriteSetting(conn, QLatin1String(key), value);
         *field = value;
     }
 }
 
-PasswordChange ChangePassword(DbConnection& conn, const QString& oldPassword,
-                              const QString& newPassword, const QString& confirmation)
-{
+PasswordChange ChangePassword(DbConnection& conn, const QString& oldPassword, const QString& newPassword,
+                              const QString& confirmation) {
     const QString oldText = TrimBlanks(oldPassword);
     const QString newText = TrimBlanks(newPassword);
     const QString confirmText = TrimBlanks(confirmation);
-    if (oldText.isEmpty() || newText.isEmpty() || confirmText.isEmpty())
-        return PasswordChange::Incomplete;
-    if (newText != confirmText)
-        return PasswordChange::Mismatch;
-    const int changed = conn.exec(
-        QStringLiteral("UPDATE TbSet SET sValue = ? WHERE sName = ? AND sValue = ?"),
-        {HashPassword(newText), QStringLiteral("PASSWORD"), HashPassword(oldText)});
+    if (oldText.isEmpty() || newText.isEmpty() || confirmText.isEmpty()) return PasswordChange::Incomplete;
+    if (newText != confirmText) return PasswordChange::Mismatch;
+    const int changed =
+        conn.exec(QStringLiteral("UPDATE TbSet SET sValue = ? WHERE sName = ? AND sValue = ?"),
+                  {HashPassword(newText), QStringLiteral("PASSWORD"), HashPassword(oldText)});
     return changed == 1 ? PasswordChange::Changed : PasswordChange::Failed;
 }

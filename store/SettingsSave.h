@@ -30,5 +30,5 @@ enum class PasswordChange {
 };
 // Replaces the digest in row "PASSWORD" only when it is the old password's: the statement's own
 // condition tests the old digest. Global->Password is left as it is until the next start.
-PasswordChange ChangePassword(DbConnection& conn, const QString& oldPassword,
-                              const QString& newPassword, const QString& confirmation);
+PasswordChange ChangePassword(DbConnection& conn, const QString& oldPassword, const QString& newPassword,
+                              const QString& confirmation);

@@ -1,15 +1,14 @@
 #pragma once
 // A library with real pictures: enciphered JPEG rows as the importer stores them.
 
-#include "tests/store/LibraryFixture.h"
 #include "store/PicRecord.h"
 #include "store/PicTable.h"
+#include "tests/store/LibraryFixture.h"
 
 #include <QColor>
 
 inline int AddPicture(DbConnection& conn, int tid, const QString& title, QColor colour = Qt::darkCyan,
-                      QSize size = QSize(64, 48))
-{
+                      QSize size = QSize(64, 48)) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     const EncodedPicture encoded = EncodePicture(image, SizeLimit(), Global->PicKey);
@@ -21,8 +20,7 @@ inline int AddPicture(DbConnection& conn, int tid, const QString& title, QColor 
     return InsertPicture(conn, row, encoded.picData, encoded.smallPic);
 }
 
-inline int AddCategory(DbConnection& conn, const QString& name)
-{
+inline int AddCategory(DbConnection& conn, const QString& name) {
     conn.exec("INSERT INTO sType (UPID, sType, img) VALUES (1, ?, 0)", {name});
     return int(conn.lastInsertId());
 }

@@ -1,10 +1,10 @@
 // Compaction and repair of the library file: every row kept, damaged rows salvaged, the library
 // untouched by a failure, a full disk or a killed run.
 
-#include "tests/store/LibraryFixture.h"
 #include "store/CompactDatabase.h"
 #include "store/DbQuery.h"
 #include "store/PicTable.h"
+#include "tests/store/LibraryFixture.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,14 +18,12 @@
 #include <map>
 
 namespace {
-QByteArray fileBytes(const QString& path)
-{
+QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray pictureBytes(int i, int size)
-{
+QByteArray pictureBytes(int i, int size) {
     QByteArray bytes(size, Qt::Uninitialized);
     QRandomGenerator gen(quint32(i + 1));
     for (char& c : bytes)
@@ -35,8 +33,7 @@ QByteArray pictureBytes(int i, int size)
 
 // Every picture's ID and stored bytes, read row by row so that one damaged row does not hide
 // the others.
-std::map<int, QByteArray> readableRows(DbConnection& conn)
-{
+std::map<int, QByteArray> readableRows(DbConnection& conn) {
     std::vector<int> ids;
     {
         DbQuery q(conn, "SELECT rowid FROM Pic NOT INDEXED ORDER BY rowid");
@@ -46,16 +43,14 @@ std::map<int, QByteArray> readableRows(DbConnection& conn)
     std::map<int, QByteArray> rows;
     for (int id : ids) {
         try {
-            if (auto blobs = ReadPicBlobs(conn, id))
-                rows[id] = blobs->PicData + blobs->SmallPic;
+            if (auto blobs = ReadPicBlobs(conn, id)) rows[id] = blobs->PicData + blobs->SmallPic;
         } catch (const DbError&) {
         }
     }
     return rows;
 }
 
-void fill(LibraryFixture& lib, int count, int size)
-{
+void fill(LibraryFixture& lib, int count, int size) {
     PicRow row;
     row.TID = 1;
     lib.conn.exec("PRAGMA synchronous = OFF");
@@ -77,8 +72,7 @@ private slots:
     void killedCompactionLeavesAWholeLibrary();
 };
 
-void TestCompactDatabase::compactionShrinksAndKeepsEveryRow()
-{
+void TestCompactDatabase::compactionShrinksAndKeepsEveryRow() {
     LibraryFixture lib;
     fill(lib, 60, 30000);
     for (int id = 1; id <= 60; id += 3) {
@@ -101,8 +95,7 @@ void TestCompactDatabase::compactionShrinksAndKeepsEveryRow()
     QCOMPARE(ReadPicRow(lib.conn, 61)->LinkID, 3);
 }
 
-void TestCompactDatabase::damagedPagesAreSalvagedRowByRow()
-{
+void TestCompactDatabase::damagedPagesAreSalvagedRowByRow() {
     LibraryFixture lib;
     fill(lib, 40, 20000);
     InsertLink(lib.conn, 40, 1);
@@ -141,24 +134,24 @@ void TestCompactDatabase::damagedPagesAreSalvagedRowByRow()
     QCOMPARE(InsertPicture(lib.conn, row, "P", "S"), 42);
 }
 
-void TestCompactDatabase::fullDiskLosesNothing_data()
-{
+void TestCompactDatabase::fullDiskLosesNothing_data() {
+    // clang-format off
     QTest::addColumn<int>("tmpfsKiB");
     QTest::addColumn<int>("expected");
     // The library is about 3 MiB: the backup does not fit, or the backup fits but the copy not.
     QTest::newRow("no room for the backup") << 4 * 1024 << int(CompactCopyFailed);
     QTest::newRow("no room for the copy") << 7 * 1024 << int(CompactFailed);
+    // clang-format on
 }
 
-void TestCompactDatabase::fullDiskLosesNothing()
-{
+void TestCompactDatabase::fullDiskLosesNothing() {
     QFETCH(int, tmpfsKiB);
     QFETCH(int, expected);
-    if (geteuid() != 0)
-        QSKIP("a small file system can only be mounted as root");
+    if (geteuid() != 0) QSKIP("a small file system can only be mounted as root");
     QTemporaryDir mountPoint;
     const QByteArray options = "size=" + QByteArray::number(tmpfsKiB) + "k";
-    if (mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, options.constData()) != 0)
+    if (mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, options.constData()) !=
+        0)
         QSKIP("mounting a tmpfs is not permitted here");
     struct Unmount {
         QString path;
@@ -185,11 +178,9 @@ void TestCompactDatabase::fullDiskLosesNothing()
     QCOMPARE(readableRows(conn).size(), size_t(100));
 }
 
-void TestCompactDatabase::killedCompactionLeavesAWholeLibrary()
-{
+void TestCompactDatabase::killedCompactionLeavesAWholeLibrary() {
     const QString cli = QCoreApplication::applicationDirPath() + "/morvane-cli";
-    if (!QFile::exists(cli))
-        QSKIP("morvane-cli is not built beside the tests");
+    if (!QFile::exists(cli)) QSKIP("morvane-cli is not built beside the tests");
     LibraryFixture lib;
     fill(lib, 150, 60000);
     for (int id = 1; id <= 150; id += 2)

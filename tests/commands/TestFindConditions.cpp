@@ -5,16 +5,14 @@
 #include "browser/FindConditions.h"
 
 namespace {
-QList<int> found(DbConnection& conn, const FindFields& fields)
-{
+QList<int> found(DbConnection& conn, const FindFields& fields) {
     QList<int> ids;
     for (const PicRow& row : ListPictures(conn, 1, "ID", BuildFindConditions(fields)))
         ids << row.ID;
     return ids;
 }
 
-FindFields text(int field, const QString& value)
-{
+FindFields text(int field, const QString& value) {
     FindFields f;
     f.texts[size_t(field)] = value;
     return f;
@@ -34,8 +32,7 @@ private:
     LibraryFixture* lib_ = nullptr;
 };
 
-void TestFindConditions::initTestCase()
-{
+void TestFindConditions::initTestCase() {
     lib_ = new LibraryFixture;
     DbConnection& c = lib_->conn;
     const QStringList titles = {"it's", "100% sure", "a_b", "axb", "say \"hi\"", "back\\slash", "海边"};
@@ -45,8 +42,8 @@ void TestFindConditions::initTestCase()
     c.exec("UPDATE Pic SET Memo5 = 'sky' WHERE ID = 2");
 }
 
-void TestFindConditions::texts_data()
-{
+void TestFindConditions::texts_data() {
+    // clang-format off
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QList<int>>("ids");
@@ -62,18 +59,17 @@ void TestFindConditions::texts_data()
     QTest::newRow("remark 2") << 1 << "SKY" << QList<int>{1, 2};
     QTest::newRow("remark 5 only") << 4 << "sky" << QList<int>{2};
     QTest::newRow("nothing") << 5 << "zzz" << QList<int>{};
+    // clang-format on
 }
 
-void TestFindConditions::texts()
-{
+void TestFindConditions::texts() {
     QFETCH(int, field);
     QFETCH(QString, value);
     QFETCH(QList<int>, ids);
     QCOMPARE(found(lib_->conn, text(field, value)), ids);
 }
 
-void TestFindConditions::fieldsAreJoinedWithAnd()
-{
+void TestFindConditions::fieldsAreJoinedWithAnd() {
     FindFields f = text(1, "sky");
     f.texts[5] = "sure";
     QCOMPARE(found(lib_->conn, f), QList<int>{2});
@@ -84,8 +80,7 @@ void TestFindConditions::fieldsAreJoinedWithAnd()
     QVERIFY(BuildFindConditions(FindFields()).conditions.isEmpty());
 }
 
-void TestFindConditions::dateRanges()
-{
+void TestFindConditions::dateRanges() {
     LibraryFixture lib;
     const QDate today = QDate::currentDate();
     const int addedNow = AddPicture(lib.conn, 1, "now");

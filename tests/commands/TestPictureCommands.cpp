@@ -10,24 +10,21 @@
 #include <QFile>
 
 namespace {
-qint64 rowCount(DbConnection& conn)
-{
+qint64 rowCount(DbConnection& conn) {
     DbQuery q(conn, "SELECT count(*) FROM Pic");
     q.next();
     return q.integer(0);
 }
 
-PicRow withTid(PicRow row, int tid)
-{
+PicRow withTid(PicRow row, int tid) {
     row.TID = tid;
     return row;
 }
 
-bool sameRow(const PicRow& a, const PicRow& b)
-{
-    return a.ID == b.ID && a.TID == b.TID && a.PicName == b.PicName && a.AddAt == b.AddAt
-           && a.ModifyDate == b.ModifyDate && a.SizeX == b.SizeX && a.WidthX == b.WidthX
-           && a.LinkID == b.LinkID && a.Memo1 == b.Memo1;
+bool sameRow(const PicRow& a, const PicRow& b) {
+    return a.ID == b.ID && a.TID == b.TID && a.PicName == b.PicName && a.AddAt == b.AddAt &&
+           a.ModifyDate == b.ModifyDate && a.SizeX == b.SizeX && a.WidthX == b.WidthX &&
+           a.LinkID == b.LinkID && a.Memo1 == b.Memo1;
 }
 } // namespace
 
@@ -45,8 +42,7 @@ private slots:
     void clipboardPictureOfALink();
 };
 
-void TestPictureCommands::deletingAHolderTakesItsLinks()
-{
+void TestPictureCommands::deletingAHolderTakesItsLinks() {
     LibraryFixture lib;
     const int a = AddCategory(lib.conn, "a"), b = AddCategory(lib.conn, "b");
     const int holder = AddPicture(lib.conn, 1, "holder");
@@ -61,8 +57,7 @@ void TestPictureCommands::deletingAHolderTakesItsLinks()
     QCOMPARE(DeletePictures(lib.conn, {holder}), QList<int>());
 }
 
-void TestPictureCommands::deletingALinkLeavesItsHolder()
-{
+void TestPictureCommands::deletingALinkLeavesItsHolder() {
     LibraryFixture lib;
     const int holder = AddPicture(lib.conn, 1, "holder");
     const int link = CopyMovePicture(lib.conn, holder, AddCategory(lib.conn, "a"), CmOperation::Link);
@@ -71,8 +66,7 @@ void TestPictureCommands::deletingALinkLeavesItsHolder()
     QCOMPARE(rowCount(lib.conn), 1);
 }
 
-void TestPictureCommands::linkOfALinkNamesTheHolder()
-{
+void TestPictureCommands::linkOfALinkNamesTheHolder() {
     LibraryFixture lib;
     const int a = AddCategory(lib.conn, "a");
     const int holder = AddPicture(lib.conn, 1, "holder");
@@ -87,8 +81,7 @@ void TestPictureCommands::linkOfALinkNamesTheHolder()
     QCOMPARE(CopyMovePicture(lib.conn, 999, a, CmOperation::Link), 0);
 }
 
-void TestPictureCommands::copyIsIndependentAndMoveChangesOnlyTheCategory()
-{
+void TestPictureCommands::copyIsIndependentAndMoveChangesOnlyTheCategory() {
     LibraryFixture lib;
     const int a = AddCategory(lib.conn, "a");
     const int holder = AddPicture(lib.conn, 1, "holder");
@@ -109,8 +102,7 @@ void TestPictureCommands::copyIsIndependentAndMoveChangesOnlyTheCategory()
     QCOMPARE(rowCount(lib.conn), 1);
 }
 
-void TestPictureCommands::exportOfSeveralStaysInTheFolder()
-{
+void TestPictureCommands::exportOfSeveralStaysInTheFolder() {
     LibraryFixture lib;
     QTemporaryDir outer;
     const QString folder = outer.filePath("out");
@@ -143,8 +135,8 @@ void TestPictureCommands::exportOfSeveralStaysInTheFolder()
     QCOMPARE(linked.readAll(), ReadPictureJpeg(lib.conn, plain).jpeg);
 }
 
-void TestPictureCommands::exportWritesByExtension_data()
-{
+void TestPictureCommands::exportWritesByExtension_data() {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("written");
     QTest::newRow("jpeg") << "p.jpeg" << true;
@@ -153,10 +145,10 @@ void TestPictureCommands::exportWritesByExtension_data()
     QTest::newRow("tiff") << "p.tif" << true;
     QTest::newRow("jpeg 2000") << "p.jp2" << true;
     QTest::newRow("unknown") << "p.xyz" << false;
+    // clang-format on
 }
 
-void TestPictureCommands::exportWritesByExtension()
-{
+void TestPictureCommands::exportWritesByExtension() {
     QFETCH(QString, name);
     QFETCH(bool, written);
     LibraryFixture lib;
@@ -172,8 +164,7 @@ void TestPictureCommands::exportWritesByExtension()
     }
 }
 
-void TestPictureCommands::clipboardPictureOfALink()
-{
+void TestPictureCommands::clipboardPictureOfALink() {
     LibraryFixture lib;
     const int holder = AddPicture(lib.conn, 1, "holder", Qt::blue, QSize(300, 200));
     const int link = CopyMovePicture(lib.conn, holder, 1, CmOperation::Link);

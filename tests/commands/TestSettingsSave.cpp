@@ -1,10 +1,10 @@
 // The settings dialog's save and the password change on a real library.
 
-#include "tests/store/LibraryFixture.h"
 #include "shell/UnitLib.h"
 #include "store/DbQuery.h"
 #include "store/SettingsSave.h"
 #include "store/SettingsTable.h"
+#include "tests/store/LibraryFixture.h"
 
 class TestSettingsSave : public QObject {
     Q_OBJECT
@@ -17,8 +17,8 @@ private slots:
     void passwordChange();
 };
 
-void TestSettingsSave::numberFields_data()
-{
+void TestSettingsSave::numberFields_data() {
+    // clang-format off
     QTest::addColumn<QString>("autoSec");
     QTest::addColumn<QString>("maxW");
     QTest::addColumn<QString>("expectedAuto");
@@ -30,10 +30,10 @@ void TestSettingsSave::numberFields_data()
     QTest::newRow("width below the limit") << "4" << "99" << "4" << "800";
     QTest::newRow("width at the limits") << "4" << "2048" << "4" << "2048";
     QTest::newRow("width above the limit") << "4" << "2049" << "4" << "800";
+    // clang-format on
 }
 
-void TestSettingsSave::numberFields()
-{
+void TestSettingsSave::numberFields() {
     QFETCH(QString, autoSec);
     QFETCH(QString, maxW);
     QFETCH(QString, expectedAuto);
@@ -48,15 +48,15 @@ void TestSettingsSave::numberFields()
     QCOMPARE(Global->MaxW, expectedW);
 }
 
-void TestSettingsSave::writesEveryKeyToItsOwnRow()
-{
+void TestSettingsSave::writesEveryKeyToItsOwnRow() {
     LibraryFixture lib;
     lib.conn.exec("DELETE FROM TbSet WHERE sName = 'MH'");
     lib.conn.exec("UPDATE TbSet SET sName = 'usewh' WHERE sName = 'USEWH'");
     SaveSettings(lib.conn, {"5", " /pictures/in ", true, true, "1000", "700", true});
 
     const QStringList keys = {"Auto", "WatchDir", "UserWatch", "USEWH", "MW", "MH", "USEPASS", "PASSWORD"};
-    const QStringList values = {"5", "/pictures/in", "1", "1", "1000", "700", "1", HashPassword(FirstPassword)};
+    const QStringList values = {"5",    "/pictures/in", "1", "1",
+                                "1000", "700",          "1", HashPassword(FirstPassword)};
     for (int i = 0; i < keys.size(); ++i)
         QCOMPARE(ReadSetting(lib.conn, keys[i]), values[i]);
     DbQuery q(lib.conn, "SELECT count(*) FROM TbSet");
@@ -72,8 +72,8 @@ void TestSettingsSave::writesEveryKeyToItsOwnRow()
     QCOMPARE(Global->UseWH, "0");
 }
 
-void TestSettingsSave::passwordChange_data()
-{
+void TestSettingsSave::passwordChange_data() {
+    // clang-format off
     QTest::addColumn<QString>("oldText");
     QTest::addColumn<QString>("newText");
     QTest::addColumn<QString>("confirm");
@@ -88,10 +88,10 @@ void TestSettingsSave::passwordChange_data()
     QTest::newRow("quote in old") << "' OR '1'='1" << "x" << "x" << int(PasswordChange::Failed) << first;
     QTest::newRow("blank field") << first << "  " << "" << int(PasswordChange::Incomplete) << first;
     QTest::newRow("mismatch") << first << "abc" << "ABC" << int(PasswordChange::Mismatch) << first;
+    // clang-format on
 }
 
-void TestSettingsSave::passwordChange()
-{
+void TestSettingsSave::passwordChange() {
     QFETCH(QString, oldText);
     QFETCH(QString, newText);
     QFETCH(QString, confirm);
