@@ -18,6 +18,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QThread>
@@ -28,6 +29,28 @@
 #include <QVBoxLayout>
 
 namespace {
+// A status bar panel: as wide as its design width or its text, whichever is more; on a narrow bar
+// it gives way and cuts its text with an ellipsis, so that panels never run into each other.
+class StatusPanel : public QLabel {
+public:
+    explicit StatusPanel(int designWidth) : designWidth_(designWidth) {}
+    QSize sizeHint() const override {
+        return {qMax(designWidth_, QLabel::sizeHint().width() + 8), QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {16, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        drawFrame(&p);
+        const QRect area = contentsRect().adjusted(3, 0, -3, 0);
+        p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+
+private:
+    int designWidth_;
+};
+
 constexpr int DesignPanelLeft = 185;
 constexpr int DesignPanelView = 275;
 constexpr int SplitterWidth = 8;
@@ -199,11 +222,9 @@ void TFrmMain::BuildStatusBar() {
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(true);
     for (size_t i = 0; i < StatusPanels.size(); ++i) {
-        auto* panel = new QLabel;
+        auto* panel = new StatusPanel(i == 1 ? 100 : i == 7 ? 150 : i == 8 || i == 9 ? 120 : 50);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        panel->setMinimumWidth(i == 1 ? 100 : i == 7 ? 150 : i == 8 || i == 9 ? 120 : 50);
-        panel->setContentsMargins(3, 0, 3, 0);
         bar->addWidget(panel, i == 1 ? 1 : 0);
         StatusPanels[i] = panel;
     }
