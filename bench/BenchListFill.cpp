@@ -1,6 +1,7 @@
 // Filling the list with 10,000 pictures and their thumbnails, against the bare cost of deciphering
 // and decoding those thumbnails one after another on one thread. "ratio" is fill / bare.
 
+#include "bench/QtBenchmarkMain.h"
 #include "browser/PictureListModel.h"
 #include "browser/UnitSeeRecord.h"
 #include "imaging/JpegCodec.h"
@@ -10,7 +11,6 @@
 #include "store/PicTable.h"
 #include "store/Schema.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRandomGenerator>
@@ -101,10 +101,4 @@ BENCHMARK(BM_ListFill)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTim
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+MORVANE_QT_BENCHMARK_MAIN()

@@ -1,6 +1,7 @@
 // The preview of a 12-megapixel picture: fetched, deciphered and decoded at no more pixels than the
 // pane can show, against the plain path that decodes every pixel. "ratio" is preview / plain.
 
+#include "bench/QtBenchmarkMain.h"
 #include "browser/PicPreview.h"
 #include "imaging/JpegCodec.h"
 #include "shell/UnitGlobal.h"
@@ -9,7 +10,6 @@
 #include "store/PicTable.h"
 #include "store/Schema.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -61,43 +61,40 @@ Library& TheLibrary() {
     return library;
 }
 
-// Fetch, decipher, decode every pixel.
-void BM_PlainPath(benchmark::State& state) {
-    Library& lib = TheLibrary();
+// Mean seconds of one call of `step` over the benchmark's iterations.
+template <class Step> double MeanSeconds(benchmark::State& state, Step step) {
     double total = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
+        step();
+        total += clock.nsecsElapsed() / 1e9;
+    }
+    return total / double(state.iterations());
+}
+
+// Fetch, decipher, decode every pixel.
+void BM_PlainPath(benchmark::State& state) {
+    Library& lib = TheLibrary();
+    lib.plainSeconds = MeanSeconds(state, [&] {
         const std::optional<PicRow> row = ReadPicRow(lib.conn, lib.id);
         const std::optional<QByteArray> stored = ReadPicData(lib.conn, *row);
         const JpegDecoded decoded = DecodeJpeg(DecryptPicStream(*stored, Global->PicKey));
         benchmark::DoNotOptimize(decoded.image.constBits());
-        total += clock.nsecsElapsed() / 1e9;
-    }
-    lib.plainSeconds = total / double(state.iterations());
+    });
 }
 BENCHMARK(BM_PlainPath)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void BM_PreviewPath(benchmark::State& state) {
     Library& lib = TheLibrary();
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
+    const double seconds = MeanSeconds(state, [&] {
         const std::optional<PicPreview> preview = LoadPicPreview(lib.conn, lib.id, Global->PicKey, Pane);
         benchmark::DoNotOptimize(preview->image.constBits());
-        total += clock.nsecsElapsed() / 1e9;
-    }
-    if (lib.plainSeconds > 0) state.counters["ratio"] = total / double(state.iterations()) / lib.plainSeconds;
+    });
+    if (lib.plainSeconds > 0) state.counters["ratio"] = seconds / lib.plainSeconds;
 }
 BENCHMARK(BM_PreviewPath)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+MORVANE_QT_BENCHMARK_MAIN()

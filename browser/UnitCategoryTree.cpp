@@ -71,14 +71,14 @@ void TCategoryTree::Reload(const std::vector<Category>& categories, int currentI
     reloading_ = false;
 }
 
-QTreeWidgetItem* TCategoryTree::itemOf(int id) const {
+QTreeWidgetItem* TCategoryTree::ItemOf(int id) const {
     for (QTreeWidgetItemIterator it(const_cast<TCategoryTree*>(this)); *it; ++it)
         if ((*it)->data(0, IdRole).toInt() == id) return *it;
     return nullptr;
 }
 
 bool TCategoryTree::SelectID(int id) {
-    QTreeWidgetItem* item = itemOf(id);
+    QTreeWidgetItem* item = ItemOf(id);
     if (!item) return false;
     const bool wasReloading = reloading_;
     reloading_ = true;

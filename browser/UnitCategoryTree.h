@@ -20,6 +20,8 @@ public:
     QString CurrentName() const;
     // Makes the node of `id` current; false when there is none.
     bool SelectID(int id);
+    // The node of a category; null when the tree has none.
+    QTreeWidgetItem* ItemOf(int id) const;
 
 signals:
     // The user moved to another node (mouse or keys).
@@ -31,7 +33,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    QTreeWidgetItem* itemOf(int id) const;
     QTreeWidgetItem* pressedCurrent_ = nullptr;
     bool reloading_ = false;
 };

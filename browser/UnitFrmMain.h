@@ -33,6 +33,7 @@ public:
 
     // ---- The list, for the importer, the commands and the viewer (UnitFrmMainList.cpp)
     PictureListModel& List() { return list_; }
+    const PictureListModel& List() const { return list_; }
     // The current category; 0 when the library has none.
     int CurrentCategoryID() const;
     // IDs of the selected items, walked from the last item to the first.

@@ -2,6 +2,7 @@
 // category commands with their messages, the preview and the status bar.
 
 #include "BrowserLibrary.h"
+#include "MainWindowFixture.h"
 #include "browser/PictureListView.h"
 #include "browser/UnitCategoryTree.h"
 #include "browser/UnitFRmAbout.h"
@@ -21,34 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-// The window, shown, with its first walk over.
-struct Window {
-    TFrmMain form;
-    Window() {
-        form.show();
-        if (!QTest::qWaitForWindowExposed(&form)) qFatal("window not exposed");
-        waitForWalk();
-    }
-    void waitForWalk() {
-        if (!QTest::qWaitFor([&] { return !form.Busy(); }, 20000)) qFatal("walk did not end");
-    }
-    QStringList titles() {
-        QStringList listed;
-        for (int i = 0; i < form.List().Count(); ++i) listed << form.List().Row(i).PicName;
-        return listed;
-    }
-    void clickNode(int id) {
-        for (QTreeWidgetItemIterator it(form.Tree1); *it; ++it) {
-            if ((*it)->data(0, Qt::UserRole + 1).toInt() != id) continue;
-            const QRect rect = form.Tree1->visualItemRect(*it);
-            QTest::mouseClick(form.Tree1->viewport(), Qt::LeftButton, {}, rect.center());
-            waitForWalk();
-            return;
-        }
-        qFatal("no node %d", id);
-    }
-};
 
 QString versionText() {
     return QStringLiteral("%1.%2.%3.%4")
@@ -91,7 +64,7 @@ void TestFrmMain::firstStartUsesDesignLayoutAndCloseWritesIt() {
     BrowserLibrary lib;
     lib.addPicture(1, "one");
     {
-        Window w;
+        ShownMainWindow w;
         QCOMPARE(w.form.PanelLEFT->width(), 185);
         QCOMPARE(w.form.PanelView->height(), 275);
         for (int column = 1; column <= 10; ++column) QCOMPARE(w.form.List1->ColumnWidth(column), 50);
@@ -144,7 +117,7 @@ void TestFrmMain::savedPreferencesAreRestored() {
         prefs.setValue("PanelLEFT", panelLeft);
         prefs.setValue("COL3", "77");
     }
-    Window w;
+    ShownMainWindow w;
     QCOMPARE(w.form.List().SortStr(), expectedSort);
     QVERIFY(w.form.BtnSort[size_t(markedEntry)]->isChecked());
     QCOMPARE(w.form.List1->IsReportView(), report);
@@ -156,7 +129,7 @@ void TestFrmMain::savedPreferencesAreRestored() {
 
 void TestFrmMain::captionAndAboutCarryVersion() {
     BrowserLibrary lib;
-    Window w;
+    ShownMainWindow w;
     QCOMPARE(w.form.windowTitle(), QStringLiteral("Tessik 图片管理器----版本号:") + versionText());
     TFrmAbout about(&w.form);
     QCOMPARE(about.windowTitle(), QStringLiteral("关于"));
@@ -169,7 +142,7 @@ void TestFrmMain::treeClicksReloadTheList() {
     const int sub = AddCategory(lib.conn(), 1, QStringLiteral("风景"));
     lib.addPicture(1, "top");
     lib.addPicture(sub, "lake");
-    Window w;
+    ShownMainWindow w;
     QCOMPARE(w.form.CurrentCategoryID(), 1); // first in name order: "全部图片" < "风景"
     QCOMPARE(w.titles(), (QStringList{"top", "lake"}));
     QCOMPARE(w.form.List1->FocusedIndex(), 0);
@@ -192,7 +165,7 @@ void TestFrmMain::headerClicksSortWithoutMovingTheMark() {
     lib.addPicture(1, "b", {40, 30}, Qt::red, "100");
     lib.addPicture(1, "a", {40, 30}, Qt::red, "9");
     lib.addPicture(1, "c", {40, 30}, Qt::red, "20");
-    Window w;
+    ShownMainWindow w;
     w.form.ViewClick(w.form.btnsee2x);
     w.waitForWalk();
     QHeaderView* header = w.form.List1->ReportView()->header();
@@ -222,7 +195,7 @@ void TestFrmMain::viewSwitchReloads() {
     BrowserLibrary lib;
     lib.addPicture(1, "one");
     lib.addPicture(1, "two");
-    Window w;
+    ShownMainWindow w;
     QVERIFY(w.form.List().HasThumbnail(w.form.List().IdAt(1)));
     w.form.btnsee2x->trigger();
     w.waitForWalk();
@@ -240,7 +213,7 @@ void TestFrmMain::doubleClick() {
     BrowserLibrary lib;
     const int sub = AddCategory(lib.conn(), 1, QStringLiteral("空"));
     for (const char* title : {"a", "b", "c"}) lib.addPicture(1, title);
-    Window w;
+    ShownMainWindow w;
     w.form.List1->Select(0, true);
     w.form.List1->Select(2, true);
     w.form.List1->IconView()->selectionModel()->setCurrentIndex(w.form.List().index(1, 0),
@@ -258,7 +231,7 @@ void TestFrmMain::doubleClick() {
 void TestFrmMain::newAndRenameCategory() {
     BrowserLibrary lib;
     lib.addPicture(1, "top");
-    Window w;
+    ShownMainWindow w;
     QStringList prompts;
     w.form.InputQuery = [&](const QString& caption, const QString& prompt, const QString& text) {
         prompts << caption + "|" + prompt + "|" + text;
@@ -297,7 +270,7 @@ void TestFrmMain::deleteCategoryGuards() {
     AddCategory(lib.conn(), parent, QStringLiteral("d子项"));
     const int holder = lib.addPicture(pictures, "p");
     InsertLink(lib.conn(), holder, links);
-    Window w;
+    ShownMainWindow w;
     for (int id : {1, pictures, links, parent}) {
         w.clickNode(id);
         w.form.N3Click();
@@ -324,7 +297,7 @@ void TestFrmMain::statusPanelsOfHolderAndLink() {
     lib.conn().exec(QStringLiteral("UPDATE Pic SET PicName = 'link', Memo2 = 'm2', AddAt = '2024-01-02 03:04:05',"
                                    " ModifyDate = '2023-05-06 07:08:09' WHERE ID = ?"),
                     {link});
-    Window w;
+    ShownMainWindow w;
     QCOMPARE(w.form.StatusText(0), QStringLiteral("1/2"));
     QCOMPARE(w.form.StatusText(1), QStringLiteral("holder"));
     QCOMPARE(w.form.StatusText(2), QStringLiteral("holder memo"));
