@@ -3,6 +3,7 @@
 #include "browser/UnitFrmMain.h"
 #include "platform/SingleInstance.h"
 #include "shell/ShowMsg.h"
+#include "shell/UnitFrmLogin.h"
 #include "shell/UnitGlobal.h"
 #include "store/UnitDM.h"
 
@@ -31,8 +32,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // ---- Login: when Global->UsePass == "1", show the login dialog modally without an owner; when it
-    // ---- does not end with OK, delete Global and the data module and return 0 without a message.
+    // The key grab is not installed yet, so Print works normally while the login is open.
+    if (Global->UsePass == "1" && !TFrmLogin::Execute()) {
+        delete Global;
+        Global = nullptr;
+        delete DM;
+        DM = nullptr;
+        return 0;
+    }
 
     TFrmMain frmMain;
     QObject::connect(&instance, &SingleInstance::showRequested, &frmMain, &TFrmMain::BringToFront);
