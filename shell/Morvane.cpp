@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
 
     TFrmMain frmMain;
     QObject::connect(&instance, &SingleInstance::showRequested, &frmMain, &TFrmMain::BringToFront);
-    frmMain.show();
+    frmMain.showMaximized();
     app.exec();
     // The main window's close has released Global; the data module goes last and closes the library.
     delete DM;
