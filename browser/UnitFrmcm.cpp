@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 TFrmCM::TFrmCM(QWidget* parent)
     : QDialog(parent,
@@ -59,8 +60,12 @@ void TFrmCM::FormCreate() {
 }
 
 void TFrmCM::FormClose() {
-    WriteRegStr(QString::number(Tree1->CurrentID()), QStringLiteral("LastDest"));
-    WriteRegStr(QString::number(int(Operation())), QStringLiteral("LastDestR"));
+    try {
+        WriteRegStr(QString::number(Tree1->CurrentID()), QStringLiteral("LastDest"));
+        WriteRegStr(QString::number(int(Operation())), QStringLiteral("LastDestR"));
+    } catch (const std::runtime_error&) {
+        // An unwritable preference file costs only the remembered choice.
+    }
 }
 
 void TFrmCM::done(int result) {

@@ -1,6 +1,7 @@
 #pragma once
 // A library with real pictures: enciphered JPEG rows as the importer stores them.
 
+#include "store/CategoryTable.h"
 #include "store/PicRecord.h"
 #include "store/PicTable.h"
 #include "tests/store/LibraryFixture.h"
@@ -18,9 +19,4 @@ inline int AddPicture(DbConnection& conn, int tid, const QString& title, QColor 
     row.WidthX = encoded.width;
     row.HeightX = encoded.height;
     return InsertPicture(conn, row, encoded.picData, encoded.smallPic);
-}
-
-inline int AddCategory(DbConnection& conn, const QString& name) {
-    conn.exec("INSERT INTO sType (UPID, sType, img) VALUES (1, ?, 0)", {name});
-    return int(conn.lastInsertId());
 }

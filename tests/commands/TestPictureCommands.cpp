@@ -44,7 +44,7 @@ private slots:
 
 void TestPictureCommands::deletingAHolderTakesItsLinks() {
     LibraryFixture lib;
-    const int a = AddCategory(lib.conn, "a"), b = AddCategory(lib.conn, "b");
+    const int a = AddCategory(lib.conn, 1, "a"), b = AddCategory(lib.conn, 1, "b");
     const int holder = AddPicture(lib.conn, 1, "holder");
     const int other = AddPicture(lib.conn, 1, "other");
     const int linkA = CopyMovePicture(lib.conn, holder, a, CmOperation::Link);
@@ -60,7 +60,7 @@ void TestPictureCommands::deletingAHolderTakesItsLinks() {
 void TestPictureCommands::deletingALinkLeavesItsHolder() {
     LibraryFixture lib;
     const int holder = AddPicture(lib.conn, 1, "holder");
-    const int link = CopyMovePicture(lib.conn, holder, AddCategory(lib.conn, "a"), CmOperation::Link);
+    const int link = CopyMovePicture(lib.conn, holder, AddCategory(lib.conn, 1, "a"), CmOperation::Link);
     QCOMPARE(DeletePictures(lib.conn, {link}), QList<int>{link});
     QVERIFY(ReadPictureJpeg(lib.conn, holder).ok());
     QCOMPARE(rowCount(lib.conn), 1);
@@ -68,7 +68,7 @@ void TestPictureCommands::deletingALinkLeavesItsHolder() {
 
 void TestPictureCommands::linkOfALinkNamesTheHolder() {
     LibraryFixture lib;
-    const int a = AddCategory(lib.conn, "a");
+    const int a = AddCategory(lib.conn, 1, "a");
     const int holder = AddPicture(lib.conn, 1, "holder");
     const int link = CopyMovePicture(lib.conn, holder, a, CmOperation::Link);
     const int linkOfLink = CopyMovePicture(lib.conn, link, 1, CmOperation::Link);
@@ -83,7 +83,7 @@ void TestPictureCommands::linkOfALinkNamesTheHolder() {
 
 void TestPictureCommands::copyIsIndependentAndMoveChangesOnlyTheCategory() {
     LibraryFixture lib;
-    const int a = AddCategory(lib.conn, "a");
+    const int a = AddCategory(lib.conn, 1, "a");
     const int holder = AddPicture(lib.conn, 1, "holder");
     lib.conn.exec("UPDATE Pic SET Memo1 = 'note', ModifyDate = '2020-01-02 03:04:05' WHERE ID = ?", {holder});
     const QByteArray jpeg = ReadPictureJpeg(lib.conn, holder).jpeg;

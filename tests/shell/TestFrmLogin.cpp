@@ -1,10 +1,10 @@
 // The login dialog against the digest in Global: wrong and empty passwords keep it open with
 // their message, the right one (blanks around it allowed) accepts, Escape cancels silently.
 
-#include "shell/ShowMsg.h"
 #include "shell/UnitFrmLogin.h"
 #include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"
+#include "tests/shell/ShowMsgRecorder.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -12,21 +12,21 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 class TestFrmLogin : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
-    QStringList messages;
+
+    std::optional<ShowMsgRecorder> shown;
 
 private slots:
     void initTestCase() {
         Global = new TGlobal(dir.filePath("prefs.ini"));
         Global->Password = HashPassword("Secret 1");
     }
-    void init() {
-        messages.clear();
-        SetShowMsgHook([this](const QString& text) { messages << text; });
-    }
-    void cleanup() { SetShowMsgHook(nullptr); }
+    void init() { shown.emplace(); }
+    void cleanup() { shown.reset(); }
 
     void dialogLayout() {
         QPointer<TFrmLogin> login = new TFrmLogin;
@@ -43,11 +43,16 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("right") << "Secret 1" << "" << true;
-        QTest::newRow("blanks around") << "  Secret 1\t" << "" << true;
-        QTest::newRow("other case") << "secret 1" << "密码错误" << false;
-        QTest::newRow("wrong") << "123456" << "密码错误" << false;
-        QTest::newRow("empty") << "   " << "请输入密码" << false;
+        QTest::newRow("right") << "Secret 1"
+                               << "" << true;
+        QTest::newRow("blanks around") << "  Secret 1\t"
+                                       << "" << true;
+        QTest::newRow("other case") << "secret 1"
+                                    << "密码错误" << false;
+        QTest::newRow("wrong") << "123456"
+                               << "密码错误" << false;
+        QTest::newRow("empty") << "   "
+                               << "请输入密码" << false;
     }
     void passwords() {
         QFETCH(QString, typed);
@@ -58,7 +63,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(login));
         QTest::keyClicks(login->Password, typed);
         QTest::keyClick(login->Password, Qt::Key_Return);
-        QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(shown->messages, message.isEmpty() ? QStringList() : QStringList{message});
         if (accepted) {
             // Closing frees the dialog.
             QTRY_VERIFY(login.isNull());
@@ -74,7 +79,7 @@ private slots:
     void escapeCancelsWithoutAMessage() {
         QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
         QVERIFY(!TFrmLogin::Execute());
-        QVERIFY(messages.isEmpty());
+        QVERIFY(shown->messages.isEmpty());
     }
 };
 

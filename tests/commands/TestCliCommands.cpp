@@ -1,0 +1,135 @@
+// The library commands of morvane-cli as a user runs them: find, copy/link/move, delete, repair.
+
+#include "CommandsFixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+class TestCliCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void find_data();
+    void find();
+    void copyLinkMoveAndDelete();
+    void repairReportsLostPictures();
+
+private:
+    struct Run {
+        int code;
+        QString out;
+        QString err;
+    };
+    Run cli(const QString& library, const QStringList& args);
+    LibraryFixture* lib_ = nullptr;
+    QTemporaryDir config_;
+};
+
+void TestCliCommands::initTestCase() {
+    QVERIFY2(QFile::exists(QCoreApplication::applicationDirPath() + "/morvane-cli"),
+             "morvane-cli must be built beside the tests");
+    lib_ = new LibraryFixture;
+    for (const char* title : {"100% sure", "it's", "a_b", "axb"})
+        AddPicture(lib_->conn, 1, QString::fromUtf8(title)); // IDs 1..4
+    lib_->conn.exec("UPDATE Pic SET Memo3 = 'sea', ModifyDate = '2001-05-03 10:00:00' WHERE ID = 4");
+}
+
+TestCliCommands::Run TestCliCommands::cli(const QString& library, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config_.path());
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationDirPath() + "/morvane-cli",
+            QStringList{"--library", library} + args);
+    if (!p.waitForFinished(60000)) return {-1, {}, {}};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+void TestCliCommands::find_data() {
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    // clang-format off
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("percent") << QStringList{"--title", "%"} << 0 << QStringList{"1"};
+    QTest::newRow("quote") << QStringList{"--title", "'"} << 0 << QStringList{"2"};
+    QTest::newRow("underscore") << QStringList{"--title", "_"} << 0 << QStringList{"3"};
+    QTest::newRow("remark and title") << QStringList{"--memo3", "SEA", "--title", "x"} << 0 << QStringList{"4"};
+    QTest::newRow("added today") << QStringList{"--added", today, today} << 0 << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("modified range") << QStringList{"--modified", "2001-05-01", "2001-05-03"} << 0 << QStringList{"4"};
+    QTest::newRow("bad date") << QStringList{"--added", "2001-02-30", today} << 2 << QStringList{};
+    QTest::newRow("missing value") << QStringList{"--title"} << 2 << QStringList{};
+    QTest::newRow("unknown option") << QStringList{"--colour", "red"} << 2 << QStringList{};
+    // clang-format on
+}
+
+void TestCliCommands::find() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QStringList, ids);
+    const Run run = cli(lib_->dir.path(), QStringList{"find"} + args);
+    QCOMPARE(run.code, code);
+    QStringList found;
+    for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts))
+        found << line.section('\t', 0, 0);
+    QCOMPARE(found, ids);
+}
+
+void TestCliCommands::copyLinkMoveAndDelete() {
+    LibraryFixture lib;
+    const int holder = AddPicture(lib.conn, 1, "holder");
+    const int target = AddCategory(lib.conn, 1, "target");
+    const QString dir = lib.dir.path();
+    const QString to = QString::number(target);
+
+    Run run = cli(dir, {"link", "--to", to, QString::number(holder), "999"});
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.err, "999: no such picture\n");
+    const int link = run.out.section('\t', 1).trimmed().toInt();
+    QCOMPARE(ReadPicRow(lib.conn, link)->LinkID, holder);
+
+    QCOMPARE(cli(dir, {"move", "--to", "77", QString::number(holder)}).code, 2);
+    run = cli(dir, {"copy", "--to", to, QString::number(link)});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(ReadPicRow(lib.conn, run.out.section('\t', 1).trimmed().toInt())->LinkID, holder);
+    QCOMPARE(cli(dir, {"move", "--to", to, QString::number(holder)}).code, 0);
+    QCOMPARE(ReadPicRow(lib.conn, holder)->TID, target);
+
+    run = cli(dir, {"--json", "delete", QString::number(holder)});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out.count(','), 2); // the holder and its two links
+    QVERIFY(ListPictures(lib.conn, 1, "ID").empty());
+    QCOMPARE(cli(dir, {"delete", "x"}).code, 2);
+}
+
+void TestCliCommands::repairReportsLostPictures() {
+    LibraryFixture lib;
+    for (int i = 0; i < 30; ++i) {
+        QImage noise(300, 300, QImage::Format_RGB32);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x)
+                noise.setPixel(x, y, qRgb((x * 7 + i) % 256, (y * 13) % 256, (x * y) % 256));
+        const EncodedPicture encoded = EncodePicture(noise, SizeLimit(), Global->PicKey);
+        PicRow row;
+        row.TID = 1;
+        InsertPicture(lib.conn, row, encoded.picData, encoded.smallPic);
+    }
+    lib.conn.close();
+    {
+        QFile f(lib.path());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() / 2 / 4096 * 4096 + 500);
+        f.write(QByteArray(32, '\x77'));
+    }
+    const Run run = cli(lib.dir.path(), {"repair"});
+    QCOMPARE(run.code, 0);
+    QVERIFY2(QRegularExpression("^repaired: [1-9][0-9]* pictures").match(run.out).hasMatch(),
+             qPrintable(run.out));
+    QVERIFY(QFile::exists(lib.path() + ".bak"));
+}
+
+QTEST_GUILESS_MAIN(TestCliCommands)
+#include "TestCliCommands.moc"
