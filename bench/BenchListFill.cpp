@@ -97,7 +97,7 @@ void BM_ListFill(benchmark::State& state) {
     }
     if (lib.bareSeconds > 0) state.counters["ratio"] = fillSeconds / runs / lib.bareSeconds;
 }
-BENCHMARK(BM_ListFill)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ListFill)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 

@@ -11,6 +11,9 @@
 namespace {
 // A slice gives the event loop back after this long, so painting and returning thumbnails keep up.
 constexpr int SliceMs = 12;
+// Thumbnails go to the pool in small batches: one wake-up and one result post per batch rather
+// than per row, while still giving both cores work early in the walk.
+constexpr size_t DecodeBatch = 16;
 } // namespace
 
 // The one-row thumbnail query of the walk, prepared once and run for every row: preparing it
@@ -82,6 +85,7 @@ void TSeeRecordThread::slice() {
         if (!report_) queueThumbnail(rows_[next_]);
         ++next_;
     }
+    submitBatch();
     list_.AppendRows(rows_.begin() + long(first), rows_.begin() + long(next_));
     if (next_ < rows_.size()) {
         QTimer::singleShot(0, this, &TSeeRecordThread::slice);
@@ -102,16 +106,28 @@ void TSeeRecordThread::queueThumbnail(const PicRow& row) {
     }
     if (stored.isEmpty()) return;
     ++pending_;
-    pool_.start([this, id = row.ID, stored = std::move(stored), key = picKey_] {
-        const StoredImage image = DecodeStoredThumbnail(stored, key);
-        decoded(id, image.ok() ? image.image : QImage());
-    });
+    batch_.emplace_back(row.ID, std::move(stored));
+    if (batch_.size() >= DecodeBatch) submitBatch();
 }
 
-// Runs on a pool thread: the result waits in the inbox, and one drain per batch takes it in.
-void TSeeRecordThread::decoded(int id, const QImage& thumbnail) {
+void TSeeRecordThread::submitBatch() {
+    if (batch_.empty()) return;
+    pool_.start([this, batch = std::move(batch_), key = picKey_] {
+        std::vector<std::pair<int, QImage>> done;
+        done.reserve(batch.size());
+        for (const auto& [id, stored] : batch) {
+            StoredImage image = DecodeStoredThumbnail(stored, key);
+            done.emplace_back(id, image.ok() ? std::move(image.image) : QImage());
+        }
+        decoded(std::move(done));
+    });
+    batch_.clear();
+}
+
+// Runs on a pool thread: the results wait in the inbox, and one drain takes in all that came.
+void TSeeRecordThread::decoded(std::vector<std::pair<int, QImage>> done) {
     QMutexLocker lock(&inboxLock_);
-    inbox_.emplace_back(id, thumbnail);
+    inbox_.insert(inbox_.end(), std::make_move_iterator(done.begin()), std::make_move_iterator(done.end()));
     if (!drainPosted_) {
         drainPosted_ = true;
         QMetaObject::invokeMethod(this, &TSeeRecordThread::drain, Qt::QueuedConnection);

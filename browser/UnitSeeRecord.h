@@ -43,7 +43,8 @@ signals:
 private:
     void slice();
     void queueThumbnail(const PicRow& row);
-    void decoded(int id, const QImage& thumbnail);
+    void submitBatch();
+    void decoded(std::vector<std::pair<int, QImage>> done);
     void drain();
     void finishWhenDone();
 
@@ -56,6 +57,7 @@ private:
     std::vector<PicRow> rows_;
     size_t next_ = 0;
     int pending_ = 0;
+    std::vector<std::pair<int, QByteArray>> batch_;
 
     QThreadPool pool_;
     QMutex inboxLock_;
