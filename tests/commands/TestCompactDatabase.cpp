@@ -191,12 +191,22 @@ void TestCompactDatabase::killedCompactionLeavesAWholeLibrary() {
     QTemporaryDir config;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", config.path());
+    int killedWhileWriting = 0;
     for (int round = 0; round < 8; ++round) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(cli, {"--library", lib.dir.path(), "compact"});
         QVERIFY(p.waitForStarted());
-        QTest::qWait(30 + 40 * round);
+        // Even rounds die at a moment while the copy is written, odd ones at a fixed time.
+        if (round % 2 == 0) {
+            QTest::qWaitFor(
+                [&] { return QFile::exists(lib.path() + ".compact") || p.state() != QProcess::Running; },
+                10000);
+            QTest::qWait(round * 10);
+        } else {
+            QTest::qWait(20 + 60 * round);
+        }
+        if (p.state() == QProcess::Running && QFile::exists(lib.path() + ".compact")) ++killedWhileWriting;
         p.kill();
         p.waitForFinished();
 
@@ -204,7 +214,7 @@ void TestCompactDatabase::killedCompactionLeavesAWholeLibrary() {
         QCOMPARE(readableRows(lib.conn), rows);
         lib.conn.close();
     }
+    QVERIFY(killedWhileWriting > 0);
 }
-
 QTEST_GUILESS_MAIN(TestCompactDatabase)
 #include "TestCompactDatabase.moc"
