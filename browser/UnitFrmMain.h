@@ -67,8 +67,6 @@ public:
     QThread* AddThread = nullptr;
     // The loader of the last reload; owned here.
     TSeeRecordThread* SeeThread = nullptr;
-    // The folder watcher; it frees itself and clears this when it ends.
-    QThread* WatchThread = nullptr;
     bool LastWasMove = false;
 
     // ---- Import sources (UnitFrmMainImport.cpp)

@@ -1,17 +1,19 @@
-// The import sources of the main window: add, paste, dropped files and the watched folder.
+// The import sources of the main window: add, paste, dropped files and the watched folder. The
+// work is done by the window's import helper; a folder change is held back during a list walk.
 
 #include "browser/UnitFrmMain.h"
+#include "import/FrmMainImport.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 
 void TFrmMain::BtnAddClick() {
-    if (Busy()) return;
+    TFrmMainImport::Of(*this).BtnAddClick();
 }
 
 void TFrmMain::BtnPasteClick() {
-    if (Busy()) return;
+    TFrmMainImport::Of(*this).BtnPasteClick();
 }
 
 void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -27,14 +29,16 @@ void TFrmMain::dropEvent(QDropEvent* event) {
 }
 
 void TFrmMain::WMDropFiles(const QStringList& files) {
-    Q_UNUSED(files);
+    TFrmMainImport::Of(*this).WMDropFiles(files);
 }
 
 void TFrmMain::StartWatch() {
-    StopWatch();
+    TFrmMainImport::Of(*this).StartWatch();
 }
 
-void TFrmMain::StopWatch() {}
+void TFrmMain::StopWatch() {
+    TFrmMainImport::Of(*this).StopWatch();
+}
 
 void TFrmMain::FolderChanged() {
     // Inside a list walk the scan would wait for the walk it interrupts; it runs when the walk ends.
@@ -45,4 +49,6 @@ void TFrmMain::FolderChanged() {
     ScanWatchDir();
 }
 
-void TFrmMain::ScanWatchDir() {}
+void TFrmMain::ScanWatchDir() {
+    TFrmMainImport::Of(*this).ScanWatchDir();
+}
