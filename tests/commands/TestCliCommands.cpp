@@ -107,23 +107,9 @@ void TestCliCommands::copyLinkMoveAndDelete() {
 
 void TestCliCommands::repairReportsLostPictures() {
     LibraryFixture lib;
-    for (int i = 0; i < 30; ++i) {
-        QImage noise(300, 300, QImage::Format_RGB32);
-        for (int y = 0; y < 300; ++y)
-            for (int x = 0; x < 300; ++x)
-                noise.setPixel(x, y, qRgb((x * 7 + i) % 256, (y * 13) % 256, (x * y) % 256));
-        const EncodedPicture encoded = EncodePicture(noise, SizeLimit(), Global->PicKey);
-        PicRow row;
-        row.TID = 1;
-        InsertPicture(lib.conn, row, encoded.picData, encoded.smallPic);
-    }
+    AddNoisePictures(lib.conn, 30);
     lib.conn.close();
-    {
-        QFile f(lib.path());
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        f.seek(f.size() / 2 / 4096 * 4096 + 500);
-        f.write(QByteArray(32, '\x77'));
-    }
+    QVERIFY(DamageMiddlePage(lib.path()));
     const Run run = cli(lib.dir.path(), {"repair"});
     QCOMPARE(run.code, 0);
     QVERIFY2(QRegularExpression("^repaired: [1-9][0-9]* pictures").match(run.out).hasMatch(),

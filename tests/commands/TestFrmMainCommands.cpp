@@ -1,6 +1,7 @@
 // The main window's commands on a real library: delete, copy/link/move through the destination
 // dialog, find through the find dialog, and compaction.
 
+#include "CommandsFixture.h"
 #include "browser/PictureListView.h"
 #include "browser/UnitCategoryTree.h"
 #include "browser/UnitFrmFind.h"
@@ -11,10 +12,12 @@
 #include "tests/browser/MainWindowFixture.h"
 #include "tests/shell/ShowMsgRecorder.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <functional>
@@ -196,6 +199,36 @@ private slots:
         QCOMPARE(QFileInfo(file + ".bak").size(), before);
         QCOMPARE(w.ids(), (QList<int>{p[3], p[4], p[5]}));
         QVERIFY(w.form.isEnabled());
+    }
+
+    void repairTellsHowManyPicturesWereLost() {
+        BrowserLibrary lib;
+        AddNoisePictures(lib.conn(), 20);
+        Window w;
+        w.clickNode(1);
+        QCOMPARE(w.ids().size(), 20);
+        QVERIFY(DamageMiddlePage(LibraryFile(lib.dir.path())));
+        w.form.BtnCompactClick();
+        w.waitForWalk();
+        QCOMPARE(shown->messages.size(), 1);
+        const QRegularExpressionMatch lost =
+            QRegularExpression("^操作成功，丢失 ([0-9]+) 张图片$").match(shown->messages[0]);
+        QVERIFY2(lost.hasMatch(), qPrintable(shown->messages[0]));
+        QCOMPARE(w.ids().size(), 20 - lost.captured(1).toInt());
+    }
+
+    void clipboardGetsTheWholePictureOfALink() {
+        BrowserLibrary lib;
+        const int holder = lib.addPicture(1, "holder", QSize(640, 480), Qt::red);
+        const int link = InsertLink(lib.conn(), holder, AddCategory(lib.conn(), 1, "other"));
+        Window w;
+        w.clickNode(1);
+        w.form.SelectItem(w.form.List().IndexOf(link));
+        QCOMPARE(w.form.FocusedID(), link);
+        w.form.BtnCopyPICClick();
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), QSize(640, 480));
+        QVERIFY(qAbs(copied.pixelColor(320, 240).red() - 255) < 8);
     }
 };
 
