@@ -40,8 +40,9 @@ struct Library {
             QImage image(100, 100, QImage::Format_RGB32);
             for (int y = 0; y < 100; ++y)
                 for (int x = 0; x < 100; ++x)
-                    image.setPixel(x, y, qRgb((x * (k + 3) + int(random.bounded(30))) & 255,
-                                              (y * (k + 5)) & 255, ((x ^ y) * 3 + k * 7) & 255));
+                    image.setPixel(x, y,
+                                   qRgb((x * (k + 3) + int(random.bounded(30))) & 255, (y * (k + 5)) & 255,
+                                        ((x ^ y) * 3 + k * 7) & 255));
             kinds.push_back(EncryptPicStream(EncodeJpeg(image, ThumbQuality).data, Global->PicKey));
         }
         const QByteArray picture = EncryptPicStream(QByteArray(2048, 'p'), Global->PicKey);

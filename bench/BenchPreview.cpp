@@ -30,7 +30,8 @@ QImage CameraPicture() {
         for (int x = 0; x < image.width(); ++x) {
             const int n = int(grain.generate() % 41) - 20;
             const int warm = (x * 160) / image.width();
-            line[x] = qRgb(qBound(0, warm + sky / 2 + n, 255), qBound(0, sky + n, 255), qBound(0, 230 - warm + n, 255));
+            line[x] = qRgb(qBound(0, warm + sky / 2 + n, 255), qBound(0, sky + n, 255),
+                           qBound(0, 230 - warm + n, 255));
         }
     }
     return image;

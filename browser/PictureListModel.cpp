@@ -8,9 +8,9 @@ PictureListModel::PictureListModel(QObject* parent) : QAbstractTableModel(parent
 
 QString PictureListModel::ColumnCaption(int column) {
     static const QStringList captions{
-        QStringLiteral("Hide"),    QStringLiteral("ID"),      QStringLiteral("标题"),
-        QStringLiteral("备注1"),   QStringLiteral("备注2"),   QStringLiteral("备注3"),
-        QStringLiteral("备注4"),   QStringLiteral("备注5"),   QStringLiteral("加入时间"),
+        QStringLiteral("Hide"),     QStringLiteral("ID"),     QStringLiteral("标题"),
+        QStringLiteral("备注1"),    QStringLiteral("备注2"),  QStringLiteral("备注3"),
+        QStringLiteral("备注4"),    QStringLiteral("备注5"),  QStringLiteral("加入时间"),
         QStringLiteral("修改时间"), QStringLiteral("大小(K)")};
     return captions.value(column);
 }

@@ -16,7 +16,16 @@ class PictureListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // Column 0 is the item's caption; 1-10 are its sub-items, the ID first.
-    enum Column { ColHide, ColID, ColTitle, ColMemo1, ColMemo5 = ColMemo1 + 4, ColAddAt, ColModifyDate, ColSize };
+    enum Column {
+        ColHide,
+        ColID,
+        ColTitle,
+        ColMemo1,
+        ColMemo5 = ColMemo1 + 4,
+        ColAddAt,
+        ColModifyDate,
+        ColSize
+    };
     static constexpr int ColumnCount = ColSize + 1;
     enum Role { IdRole = Qt::UserRole + 1, ThumbnailRole };
 

@@ -44,8 +44,10 @@ public:
         p->setBrush(Qt::NoBrush);
         p->drawRect(frame.adjusted(-1, -1, 0, 0));
 
-        const QRect text(cell.left() + 3, frame.bottom() + 5, cell.width() - 6, option.fontMetrics.height() + 2);
-        const QString title = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width() - 4);
+        const QRect text(cell.left() + 3, frame.bottom() + 5, cell.width() - 6,
+                         option.fontMetrics.height() + 2);
+        const QString title =
+            option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width() - 4);
         if (selected) {
             p->setPen(Qt::NoPen);
             p->setBrush(pal.color(QPalette::Active, QPalette::Highlight));
@@ -102,10 +104,12 @@ TPictureList::TPictureList(PictureListModel& model, QWidget* parent)
     header->setMinimumSectionSize(1);
     header->setSectionResizeMode(PictureListModel::ColHide, QHeaderView::Fixed);
     header->resizeSection(PictureListModel::ColHide, 1);
-    for (int column = 1; column < PictureListModel::ColumnCount; ++column) header->resizeSection(column, 50);
+    for (int column = 1; column < PictureListModel::ColumnCount; ++column)
+        header->resizeSection(column, 50);
     connect(header, &QHeaderView::sectionClicked, this, &TPictureList::columnClicked);
 
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(report_)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(report_)}) {
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -135,15 +139,15 @@ int TPictureList::FocusedIndex() const {
 
 void TPictureList::SelectOnly(int index) {
     const QModelIndex cell = model_.index(index, 0);
-    icons_->selectionModel()->setCurrentIndex(
-        cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    icons_->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
     (IsReportView() ? static_cast<QAbstractItemView*>(report_) : icons_)->scrollTo(cell);
 }
 
 void TPictureList::Select(int index, bool selected) {
-    icons_->selectionModel()->select(model_.index(index, 0), (selected ? QItemSelectionModel::Select
-                                                                      : QItemSelectionModel::Deselect) |
-                                                                 QItemSelectionModel::Rows);
+    icons_->selectionModel()->select(
+        model_.index(index, 0),
+        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
 
 bool TPictureList::IsSelected(int index) const {

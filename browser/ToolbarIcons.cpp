@@ -123,7 +123,10 @@ void Gear(QPainter& p) {
         const qreal r = i % 2 == 0 ? 13.5 : 10.0;
         const QPointF p0 = c + QPointF(std::cos(a0) * r, std::sin(a0) * r);
         const QPointF p1 = c + QPointF(std::cos(a1) * r, std::sin(a1) * r);
-        if (i == 0) gear.moveTo(p0); else gear.lineTo(p0);
+        if (i == 0)
+            gear.moveTo(p0);
+        else
+            gear.lineTo(p0);
         gear.lineTo(p1);
     }
     gear.closeSubpath();
@@ -213,7 +216,8 @@ Drawing DrawingOf(ToolIcon kind) {
     case ToolIcon::View:
         return [](QPainter& p) {
             for (int row = 0; row < 2; ++row)
-                for (int col = 0; col < 2; ++col) Photo(p, QRectF(2 + col * 15, 3 + row * 14, 13, 12));
+                for (int col = 0; col < 2; ++col)
+                    Photo(p, QRectF(2 + col * 15, 3 + row * 14, 13, 12));
         };
     case ToolIcon::Settings:
         return [](QPainter& p) { Gear(p); };

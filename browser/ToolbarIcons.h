@@ -4,7 +4,21 @@
 
 #include <QIcon>
 
-enum class ToolIcon { Add, Delete, Export, CopyMove, ToClipboard, Paste, Find, Sort, View, Settings, Compact, Help, About };
+enum class ToolIcon {
+    Add,
+    Delete,
+    Export,
+    CopyMove,
+    ToClipboard,
+    Paste,
+    Find,
+    Sort,
+    View,
+    Settings,
+    Compact,
+    Help,
+    About
+};
 
 QIcon ToolbarIcon(ToolIcon kind);
 QIcon ProgramIcon();

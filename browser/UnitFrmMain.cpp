@@ -44,7 +44,8 @@ protected:
         QPainter p(this);
         drawFrame(&p);
         const QRect area = contentsRect().adjusted(3, 0, -3, 0);
-        p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+        p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
     }
 
 private:
@@ -74,7 +75,7 @@ TFrmMain::~TFrmMain() {
 
 void TFrmMain::BuildWindow() {
     setWindowIcon(ProgramIcon());
-    resize(793, 578 + 80); // the design's client area plus toolbar and status bar
+    resize(793, 578 + 80);                        // the design's client area plus toolbar and status bar
     setContextMenuPolicy(Qt::PreventContextMenu); // the toolbar cannot be hidden
 
     Tree1 = new TCategoryTree;
@@ -155,13 +156,15 @@ void TFrmMain::BuildToolBar() {
     button(BtnDelX, "BtnDelX", QStringLiteral("删除"), ToolIcon::Delete, &TFrmMain::BtnDelClick);
     button(BtnExportX, "BtnExportX", QStringLiteral("导出"), ToolIcon::Export, &TFrmMain::BtnExportClick);
     button(BtnCopyx, "BtnCopyx", QStringLiteral("复制移动"), ToolIcon::CopyMove, &TFrmMain::BtnCopyClick);
-    button(BtnCpoyPicX, "BtnCpoyPicX", QStringLiteral("到剪切板"), ToolIcon::ToClipboard, &TFrmMain::BtnCopyPICClick);
+    button(BtnCpoyPicX, "BtnCpoyPicX", QStringLiteral("到剪切板"), ToolIcon::ToClipboard,
+           &TFrmMain::BtnCopyPICClick);
     button(BtnPaste, "BtnPaste", QStringLiteral("粘贴"), ToolIcon::Paste, &TFrmMain::BtnPasteClick);
     button(BtnFindx, "BtnFindx", QStringLiteral("查找"), ToolIcon::Find, &TFrmMain::btnFindClick);
     button(BtnSortx, "BtnSortx", QStringLiteral("排序"), ToolIcon::Sort, nullptr);
     button(BtnSeex, "BtnSeex", QStringLiteral("查看"), ToolIcon::View, nullptr);
     button(BtnSettingx, "BtnSettingx", QStringLiteral("设置"), ToolIcon::Settings, &TFrmMain::BtnSetClick);
-    button(BtnCompactx, "BtnCompactx", QStringLiteral("压缩修复"), ToolIcon::Compact, &TFrmMain::BtnCompactClick);
+    button(BtnCompactx, "BtnCompactx", QStringLiteral("压缩修复"), ToolIcon::Compact,
+           &TFrmMain::BtnCompactClick);
     button(BtnHelp, "BtnHelp", QStringLiteral("帮助"), ToolIcon::Help, &TFrmMain::BtnHelpClick);
     button(BtnAboutX, "BtnAboutX", QStringLiteral("关于"), ToolIcon::About, &TFrmMain::BtnAboutXClick);
 }
@@ -258,14 +261,16 @@ void TFrmMain::RestoreLayout() {
     Splitter1->setSizes({left, qMax(1, width() - left - SplitterWidth)});
     Splitter2->setSizes({qMax(1, height() - view), view});
     for (int column = 1; column < PictureListModel::ColumnCount; ++column)
-        if (const int w = ReadRegInt(QStringLiteral("COL%1").arg(column)); w >= 0) List1->SetColumnWidth(column, w);
+        if (const int w = ReadRegInt(QStringLiteral("COL%1").arg(column)); w >= 0)
+            List1->SetColumnWidth(column, w);
 }
 
 void TFrmMain::SaveLayout() {
     WriteRegStr(QString::number(PanelLEFT->width()), QStringLiteral("PanelLEFT"));
     WriteRegStr(QString::number(PanelView->height()), QStringLiteral("PanelVIEW"));
     WriteRegStr(list_.SortStr(), QStringLiteral("SortStr"));
-    WriteRegStr(List1->IsReportView() ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("ViewStyle"));
+    WriteRegStr(List1->IsReportView() ? QStringLiteral("1") : QStringLiteral("0"),
+                QStringLiteral("ViewStyle"));
     for (int column = 1; column < PictureListModel::ColumnCount; ++column)
         WriteRegStr(QString::number(List1->ColumnWidth(column)), QStringLiteral("COL%1").arg(column));
 }

@@ -39,7 +39,8 @@ void TFrmMain::List1Click() {
     if (!preview) return;
     if (!preview->image.isNull()) ImgPreview->setPixmap(QPixmap::fromImage(preview->image));
     const QStringList texts = StatusTexts(preview->row, index, list_.Count());
-    for (size_t i = 0; i < StatusPanels.size(); ++i) StatusPanels[i]->setText(texts.value(int(i)));
+    for (size_t i = 0; i < StatusPanels.size(); ++i)
+        StatusPanels[i]->setText(texts.value(int(i)));
 }
 
 QString TFrmMain::StatusText(int panel) const {

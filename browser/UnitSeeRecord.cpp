@@ -21,7 +21,8 @@ constexpr size_t DecodeBatch = 16;
 class ThumbnailQuery {
 public:
     explicit ThumbnailQuery(DbConnection& conn) : conn_(conn) {
-        conn_.check(sqlite3_prepare_v2(conn_.handle(), "SELECT SmallPic FROM Pic WHERE ID = ?", -1, &stmt_, nullptr));
+        conn_.check(
+            sqlite3_prepare_v2(conn_.handle(), "SELECT SmallPic FROM Pic WHERE ID = ?", -1, &stmt_, nullptr));
     }
     ~ThumbnailQuery() { sqlite3_finalize(stmt_); }
     ThumbnailQuery(const ThumbnailQuery&) = delete;
@@ -33,7 +34,8 @@ public:
         const int rc = sqlite3_step(stmt_);
         QByteArray stored;
         if (rc == SQLITE_ROW)
-            stored = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, 0)), sqlite3_column_bytes(stmt_, 0));
+            stored = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, 0)),
+                                sqlite3_column_bytes(stmt_, 0));
         // Reset at once, so that no read stays open on the connection between rows.
         sqlite3_reset(stmt_);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) conn_.check(rc);
@@ -53,7 +55,6 @@ TSeeRecordThread::~TSeeRecordThread() {
     pool_.clear();
     pool_.waitForDone();
 }
-
 
 void TSeeRecordThread::Start() {
     QTimer::singleShot(0, this, &TSeeRecordThread::LoadList);

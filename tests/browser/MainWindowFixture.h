@@ -20,19 +20,22 @@ struct ShownMainWindow {
     }
     QList<int> ids() const {
         QList<int> listed;
-        for (int i = 0; i < form.List().Count(); ++i) listed << form.List().IdAt(i);
+        for (int i = 0; i < form.List().Count(); ++i)
+            listed << form.List().IdAt(i);
         return listed;
     }
     QStringList titles() const {
         QStringList listed;
-        for (int i = 0; i < form.List().Count(); ++i) listed << form.List().Row(i).PicName;
+        for (int i = 0; i < form.List().Count(); ++i)
+            listed << form.List().Row(i).PicName;
         return listed;
     }
     // A mouse click on the category's node, and the walk it starts.
     void clickNode(int id) {
         QTreeWidgetItem* node = form.Tree1->ItemOf(id);
         if (!node) qFatal("no node %d", id);
-        QTest::mouseClick(form.Tree1->viewport(), Qt::LeftButton, {}, form.Tree1->visualItemRect(node).center());
+        QTest::mouseClick(form.Tree1->viewport(), Qt::LeftButton, {},
+                          form.Tree1->visualItemRect(node).center());
         waitForWalk();
     }
 };

@@ -60,8 +60,10 @@ void TestCliCategory::refusals_data() {
     QTest::newRow("pictures") << QStringList{"delete", "2"} << 1 << "有图片者不能删除";
     QTest::newRow("sub-items") << QStringList{"delete", "3"} << 1 << "有子项者不能删除";
     QTest::newRow("unknown") << QStringList{"delete", "99"} << 1 << "no such category: 99";
-    QTest::newRow("unknown parent") << QStringList{"add", "--parent", "99", "x"} << 1 << "no such category: 99";
-    QTest::newRow("blank name") << QStringList{"add", "--parent", "1", "  "} << 2 << "a category needs a name";
+    QTest::newRow("unknown parent") << QStringList{"add", "--parent", "99", "x"} << 1
+                                    << "no such category: 99";
+    QTest::newRow("blank name") << QStringList{"add", "--parent", "1", "  "} << 2
+                                << "a category needs a name";
     QTest::newRow("not an ID") << QStringList{"rename", "x1", "y"} << 2 << "not a category ID: x1";
     QTest::newRow("no verb") << QStringList{} << 2 << "";
 }

@@ -67,7 +67,8 @@ void TestFrmMain::firstStartUsesDesignLayoutAndCloseWritesIt() {
         ShownMainWindow w;
         QCOMPARE(w.form.PanelLEFT->width(), 185);
         QCOMPARE(w.form.PanelView->height(), 275);
-        for (int column = 1; column <= 10; ++column) QCOMPARE(w.form.List1->ColumnWidth(column), 50);
+        for (int column = 1; column <= 10; ++column)
+            QCOMPARE(w.form.List1->ColumnWidth(column), 50);
         QVERIFY(!w.form.List1->IsReportView());
         QVERIFY(w.form.Btnsee1x->isChecked());
         QCOMPARE(w.form.List().SortStr(), QStringLiteral("ID"));
@@ -94,10 +95,22 @@ void TestFrmMain::savedPreferencesAreRestored_data() {
     QTest::addColumn<int>("markedEntry");
     QTest::addColumn<bool>("report");
     QTest::addColumn<int>("expectedLeft");
-    QTest::newRow("report view, size sort") << "SizeX" << "1" << "240" << "SizeX" << 1 << true << 240;
-    QTest::newRow("blanks sort by ID") << "   " << "0" << "x" << "ID" << 9 << false << 185;
-    QTest::newRow("unknown sort by ID") << "TID" << "" << "" << "ID" << 9 << false << 185;
-    QTest::newRow("letter case counts") << "picname" << "2" << "-5" << "ID" << 9 << false << 185;
+    QTest::newRow("report view, size sort") << "SizeX"
+                                            << "1"
+                                            << "240"
+                                            << "SizeX" << 1 << true << 240;
+    QTest::newRow("blanks sort by ID") << "   "
+                                       << "0"
+                                       << "x"
+                                       << "ID" << 9 << false << 185;
+    QTest::newRow("unknown sort by ID") << "TID"
+                                        << ""
+                                        << ""
+                                        << "ID" << 9 << false << 185;
+    QTest::newRow("letter case counts") << "picname"
+                                        << "2"
+                                        << "-5"
+                                        << "ID" << 9 << false << 185;
 }
 
 void TestFrmMain::savedPreferencesAreRestored() {
@@ -212,12 +225,13 @@ void TestFrmMain::viewSwitchReloads() {
 void TestFrmMain::doubleClick() {
     BrowserLibrary lib;
     const int sub = AddCategory(lib.conn(), 1, QStringLiteral("空"));
-    for (const char* title : {"a", "b", "c"}) lib.addPicture(1, title);
+    for (const char* title : {"a", "b", "c"})
+        lib.addPicture(1, title);
     ShownMainWindow w;
     w.form.List1->Select(0, true);
     w.form.List1->Select(2, true);
     w.form.List1->IconView()->selectionModel()->setCurrentIndex(w.form.List().index(1, 0),
-                                                                 QItemSelectionModel::Select);
+                                                                QItemSelectionModel::Select);
     w.form.List1DblClick();
     QCOMPARE(w.form.SelectedIDs(), QList<int>{w.form.List().IdAt(1)});
 
@@ -258,7 +272,8 @@ void TestFrmMain::newAndRenameCategory() {
     answer = " 草 ";
     w.form.N2Click();
     QCOMPARE(w.form.Tree1->CurrentName(), QStringLiteral("草"));
-    QCOMPARE(prompts, (QStringList{"提示|输入新类别|", "提示|输入新类别|", "提示|输入类别|花", "提示|输入类别|花"}));
+    QCOMPARE(prompts,
+             (QStringList{"提示|输入新类别|", "提示|输入新类别|", "提示|输入类别|花", "提示|输入类别|花"}));
     QVERIFY(messages.isEmpty());
 }
 
@@ -275,7 +290,8 @@ void TestFrmMain::deleteCategoryGuards() {
         w.clickNode(id);
         w.form.N3Click();
     }
-    QCOMPARE(messages, (QStringList{"不能删除最顶项", "有图片者不能删除", "有图片者不能删除", "有子项者不能删除"}));
+    QCOMPARE(messages,
+             (QStringList{"不能删除最顶项", "有图片者不能删除", "有图片者不能删除", "有子项者不能删除"}));
     QCOMPARE(ListCategories(lib.conn()).size(), size_t(5));
 
     // Deleting moves to the next category in name order and lists its pictures.
@@ -294,9 +310,10 @@ void TestFrmMain::statusPanelsOfHolderAndLink() {
     BrowserLibrary lib;
     const int holder = lib.addPicture(1, "holder", {600, 400}, Qt::blue, "33.5");
     const int link = InsertLink(lib.conn(), holder, 1);
-    lib.conn().exec(QStringLiteral("UPDATE Pic SET PicName = 'link', Memo2 = 'm2', AddAt = '2024-01-02 03:04:05',"
-                                   " ModifyDate = '2023-05-06 07:08:09' WHERE ID = ?"),
-                    {link});
+    lib.conn().exec(
+        QStringLiteral("UPDATE Pic SET PicName = 'link', Memo2 = 'm2', AddAt = '2024-01-02 03:04:05',"
+                       " ModifyDate = '2023-05-06 07:08:09' WHERE ID = ?"),
+        {link});
     ShownMainWindow w;
     QCOMPARE(w.form.StatusText(0), QStringLiteral("1/2"));
     QCOMPARE(w.form.StatusText(1), QStringLiteral("holder"));
@@ -304,12 +321,13 @@ void TestFrmMain::statusPanelsOfHolderAndLink() {
     QCOMPARE(w.form.StatusText(7), QStringLiteral("600*400 16777216(24B) 33.5KB"));
     QCOMPARE(w.form.StatusText(10), QStringLiteral("ID:%1").arg(holder));
     const QImage holderPreview = w.form.PreviewImage();
-    QVERIFY(holderPreview.width() <= w.form.ImgPreview->width() && holderPreview.height() <= w.form.ImgPreview->height());
+    QVERIFY(holderPreview.width() <= w.form.ImgPreview->width() &&
+            holderPreview.height() <= w.form.ImgPreview->height());
     QCOMPARE(holderPreview.width() * 400 / 600, holderPreview.height());
 
     // The focused item counts, not the first selected one.
     w.form.List1->IconView()->selectionModel()->setCurrentIndex(w.form.List().index(1, 0),
-                                                                 QItemSelectionModel::NoUpdate);
+                                                                QItemSelectionModel::NoUpdate);
     w.form.List1Click();
     QCOMPARE(w.form.StatusText(0), QStringLiteral("2/2"));
     QCOMPARE(w.form.StatusText(1), QStringLiteral("link"));

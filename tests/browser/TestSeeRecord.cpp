@@ -22,7 +22,8 @@ class TestSeeRecord : public QObject {
         loader->Start();
         if (!finished.wait(20000)) qFatal("walk did not end");
         QList<int> ids;
-        for (int i = 0; i < list.Count(); ++i) ids << list.IdAt(i);
+        for (int i = 0; i < list.Count(); ++i)
+            ids << list.IdAt(i);
         return ids;
     }
     static QRgb centre(const QImage& image) { return image.pixel(50, 50); }
@@ -65,7 +66,8 @@ void TestSeeRecord::listsCategoryInSortOrder() {
     list.SetSortStr(sort);
     walk(list);
     QStringList listed;
-    for (int i = 0; i < list.Count(); ++i) listed << list.Row(i).PicName;
+    for (int i = 0; i < list.Count(); ++i)
+        listed << list.Row(i).PicName;
     QCOMPARE(listed, titles);
 }
 
@@ -124,7 +126,8 @@ void TestSeeRecord::reportViewQueriesNoThumbnails() {
 void TestSeeRecord::removingItemsKeepsThumbnailsById() {
     PictureListModel list;
     std::vector<PicRow> rows(4);
-    for (int i = 0; i < 4; ++i) rows[size_t(i)].ID = 10 + i;
+    for (int i = 0; i < 4; ++i)
+        rows[size_t(i)].ID = 10 + i;
     list.AppendRows(rows.begin(), rows.end());
     QImage marked(100, 100, QImage::Format_RGB32);
     marked.fill(Qt::magenta);
@@ -141,14 +144,22 @@ void TestSeeRecord::removingItemsKeepsThumbnailsById() {
 void TestSeeRecord::headerCaptionsMapToSortEntries_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("field");
-    QTest::newRow("title") << "标题" << "PicName";
-    QTest::newRow("size") << "大小(K)" << "SizeX";
-    QTest::newRow("added") << "加入时间" << "AddAt";
-    QTest::newRow("modified") << "修改时间" << "ModifyDate";
-    QTest::newRow("remark 3") << "备注3" << "Memo3";
-    QTest::newRow("ID") << "ID" << "ID";
-    QTest::newRow("hidden column") << "Hide" << "ID";
-    QTest::newRow("menu's size caption is no header") << "大小" << "ID";
+    QTest::newRow("title") << "标题"
+                           << "PicName";
+    QTest::newRow("size") << "大小(K)"
+                          << "SizeX";
+    QTest::newRow("added") << "加入时间"
+                           << "AddAt";
+    QTest::newRow("modified") << "修改时间"
+                              << "ModifyDate";
+    QTest::newRow("remark 3") << "备注3"
+                              << "Memo3";
+    QTest::newRow("ID") << "ID"
+                        << "ID";
+    QTest::newRow("hidden column") << "Hide"
+                                   << "ID";
+    QTest::newRow("menu's size caption is no header") << "大小"
+                                                      << "ID";
 }
 
 void TestSeeRecord::headerCaptionsMapToSortEntries() {
@@ -172,7 +183,8 @@ void TestSeeRecord::previewFitsTheBox() {
     const int id = lib.addPicture(1, "p", picture);
     const int link = InsertLink(lib.conn(), id, 1);
     for (int row : {id, link}) {
-        const std::optional<PicPreview> preview = LoadPicPreview(lib.conn(), row, Global->PicKey, QSize(180, 200));
+        const std::optional<PicPreview> preview =
+            LoadPicPreview(lib.conn(), row, Global->PicKey, QSize(180, 200));
         QVERIFY(preview);
         QCOMPARE(preview->row.ID, row);
         QCOMPARE(preview->image.size(), shown);
