@@ -17,13 +17,11 @@ struct ImportArgs {
     QStringList files;
 };
 
-bool parseArgs(CliContext& ctx, ImportArgs& args)
-{
+bool parseArgs(CliContext& ctx, ImportArgs& args) {
     for (int i = 0; i < ctx.args.size(); ++i) {
         const QString& a = ctx.args[i];
         if (a == QLatin1String("--category") && i + 1 < ctx.args.size()) {
-            if (!ParseId(ctx, ctx.args[++i], args.category))
-                return false;
+            if (!ParseId(ctx, ctx.args[++i], args.category)) return false;
         } else if (a == QLatin1String("--watched")) {
             args.watched = true;
         } else if (a.startsWith(QLatin1String("--"))) {
@@ -32,34 +30,27 @@ bool parseArgs(CliContext& ctx, ImportArgs& args)
             args.files << QFileInfo(a).absoluteFilePath();
         }
     }
-    if (args.watched)
-        args.category = 1;
+    if (args.watched) args.category = 1;
     return !args.files.isEmpty();
 }
 
-bool categoryExists(DbConnection& conn, int id)
-{
+bool categoryExists(DbConnection& conn, int id) {
     for (const Category& c : ListCategories(conn)) {
-        if (c.ID == id)
-            return true;
+        if (c.ID == id) return true;
     }
     return false;
 }
 
-ImportOptions libraryOptions(DbConnection& conn)
-{
+ImportOptions libraryOptions(DbConnection& conn) {
     auto setting = [&](const char* key) { return ReadSetting(conn, QLatin1String(key)).value_or(QString()); };
     return ImportOptions{ImportSizeLimit(setting("USEWH"), setting("MW"), setting("MH")), Global->PicKey};
 }
 
-int runImport(CliContext& ctx)
-{
+int runImport(CliContext& ctx) {
     ImportArgs args;
-    if (!parseArgs(ctx, args))
-        return CliUsage;
+    if (!parseArgs(ctx, args)) return CliUsage;
     DbConnection conn;
-    if (!OpenCliLibrary(ctx, conn))
-        return CliUsage;
+    if (!OpenCliLibrary(ctx, conn)) return CliUsage;
     ImportOptions options;
     try {
         if (!categoryExists(conn, args.category)) {
@@ -94,8 +85,7 @@ int runImport(CliContext& ctx)
             allOk = false;
         }
     }
-    if (ctx.json)
-        PrintJson(ctx, QJsonDocument(stored));
+    if (ctx.json) PrintJson(ctx, QJsonDocument(stored));
     return allOk ? CliOk : CliItemFailed;
 }
 

@@ -17,6 +17,13 @@ const quint32 TFileSysNotifyThread::DefaultFilter =
 
 TFileSysNotifyThread::TFileSysNotifyThread(const QString& dir, WatchOwner owner, quint32 filter)
     : Dir(dir), Filter(filter), OwnerRef(std::move(owner)) {
+    // Armed before the thread starts, so no change after the creation goes unseen.
+    ChangeHandle = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (ChangeHandle >= 0 &&
+        inotify_add_watch(ChangeHandle, QFile::encodeName(Dir).constData(), Filter | IN_ONLYDIR) < 0) {
+        ::close(ChangeHandle);
+        ChangeHandle = -1;
+    }
     connect(this, &QThread::finished, this, &QObject::deleteLater);
     OwnerRef->store(this);
     start(QThread::LowPriority);
@@ -24,23 +31,17 @@ TFileSysNotifyThread::TFileSysNotifyThread(const QString& dir, WatchOwner owner,
 
 TFileSysNotifyThread::~TFileSysNotifyThread() {
     wait();
-    if (ChangeHandle >= 0)
-        ::close(ChangeHandle);
+    if (ChangeHandle >= 0) ::close(ChangeHandle);
     TFileSysNotifyThread* self = this;
     OwnerRef->compare_exchange_strong(self, nullptr);
 }
 
 void TFileSysNotifyThread::run() {
-    ChangeHandle = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (ChangeHandle < 0)
-        return;
-    if (inotify_add_watch(ChangeHandle, QFile::encodeName(Dir).constData(), Filter | IN_ONLYDIR) < 0)
-        return;
+    if (ChangeHandle < 0) return;
     alignas(inotify_event) char buffer[16 * 1024];
     while (!isInterruptionRequested()) {
         pollfd wait{ChangeHandle, POLLIN, 0};
-        if (::poll(&wait, 1, SliceMs) <= 0 || !(wait.revents & POLLIN))
-            continue;
+        if (::poll(&wait, 1, SliceMs) <= 0 || !(wait.revents & POLLIN)) continue;
         bool gone = false;
         ssize_t length;
         while ((length = ::read(ChangeHandle, buffer, sizeof buffer)) > 0) {
@@ -50,8 +51,7 @@ void TFileSysNotifyThread::run() {
                 at += sizeof(inotify_event) + event->len;
             }
         }
-        if (gone)
-            return;
+        if (gone) return;
         if (!isInterruptionRequested() && !changePending_.exchange(true)) {
             // The flag is cleared just before the receiver handles the change, so a change that
             // arrives during the scan is reported again.

@@ -25,11 +25,11 @@ TFrmMainImport& TFrmMainImport::Of(TFrmMain& window) {
 }
 
 TFrmMainImport::TFrmMainImport(TFrmMain& window)
-    : QObject(&window), window_(window), watch_(std::make_shared<std::atomic<TFileSysNotifyThread*>>(nullptr)) {
+    : QObject(&window), window_(window),
+      watch_(std::make_shared<std::atomic<TFileSysNotifyThread*>>(nullptr)) {
     rescan_.setSingleShot(true);
     connect(&rescan_, &QTimer::timeout, this, [this] {
-        if (WatchThread())
-            ScanWatchDir();
+        if (WatchThread()) ScanWatchDir();
     });
 }
 
@@ -43,22 +43,18 @@ QStringList TFrmMainImport::ShowOpenDialog() {
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(OpenPictureFilters());
     dialog.selectNameFilter(OpenPictureFilters().first());
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
+    if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
 }
 
 void TFrmMainImport::BtnAddClick() {
-    if (window_.Busy())
-        return;
+    if (window_.Busy()) return;
     const QStringList files = OpenPictures ? OpenPictures() : ShowOpenDialog();
-    if (!files.isEmpty())
-        StartImport(files, true);
+    if (!files.isEmpty()) StartImport(files, true);
 }
 
 void TFrmMainImport::BtnPasteClick() {
-    if (window_.Busy())
-        return;
+    if (window_.Busy()) return;
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
     const QImage picture = clip && clip->hasImage() ? qvariant_cast<QImage>(clip->imageData()) : QImage();
     if (picture.isNull()) {
@@ -95,43 +91,38 @@ void TFrmMainImport::StartImport(const QStringList& files, bool userAdd) {
             [this, userAdd](int id, const PreparedFile& file) { RecordSaved(userAdd, id, file); });
     connect(importer, &TADDFileThread::FileUnsupported, this,
             [] { ShowMsg(QStringLiteral("不支持的文件")); });
-    if (userAdd)
-        connect(importer, &TADDFileThread::FileDone, this, &TFrmMainImport::FileDone);
+    if (userAdd) connect(importer, &TADDFileThread::FileDone, this, &TFrmMainImport::FileDone);
     importer->start();
 }
 
 void TFrmMainImport::RecordSaved(bool userAdd, int id, const PreparedFile& file) {
     // The top category's list shows every picture, so a watched import appears there too.
-    if (!userAdd && window_.CurrentCategoryID() != 1)
-        return;
+    if (!userAdd && window_.CurrentCategoryID() != 1) return;
     if (const std::optional<PicRow> row = ReadPicRow(DM->Conn, id))
         window_.AppendPicture(*row, file.picture.thumbnail);
 }
 
 void TFrmMainImport::FileDone() {
-    if (window_.List().Count() > 0 && window_.SelectedIDs().isEmpty())
-        window_.SelectItem(0);
+    if (window_.List().Count() > 0 && window_.SelectedIDs().isEmpty()) window_.SelectItem(0);
     window_.List1Click();
 }
 
 void TFrmMainImport::StartWatch() {
     StopWatch();
     const QString dir = Global->WatchDir;
-    if (Global->UserWatch != QLatin1String("1") || dir.isEmpty() || !QFileInfo(dir).isDir())
-        return;
-    ScanWatchDir();
+    if (Global->UserWatch != QLatin1String("1") || dir.isEmpty() || !QFileInfo(dir).isDir()) return;
+    // Watching starts before the scan, so a picture arriving in between is not missed.
     auto* watcher = new TFileSysNotifyThread(dir, watch_);
     connect(watcher, &TFileSysNotifyThread::FolderChanged, this, [this, watcher] {
         // A change reported before the stop request is not served any more.
-        if (WatchThread() == watcher && !watcher->isInterruptionRequested())
-            window_.FolderChanged();
+        if (WatchThread() == watcher && !watcher->isInterruptionRequested()) window_.FolderChanged();
     });
+    ScanWatchDir();
 }
 
 void TFrmMainImport::StopWatch() {
     rescan_.stop();
-    if (TFileSysNotifyThread* watcher = WatchThread())
-        watcher->requestInterruption();
+    if (TFileSysNotifyThread* watcher = WatchThread()) watcher->requestInterruption();
 }
 
 void TFrmMainImport::ScanWatchDir() {
@@ -142,8 +133,6 @@ void TFrmMainImport::ScanWatchDir() {
         return;
     }
     const TWatchScanner::Result found = scanner_.Look(Global->WatchDir);
-    if (found.unsettled)
-        rescan_.start(int(scanner_.settle().count()) + 50);
-    if (!found.ready.isEmpty())
-        StartImport(found.ready, false);
+    if (found.unsettled) rescan_.start(int(scanner_.settle().count()) + 50);
+    if (!found.ready.isEmpty()) StartImport(found.ready, false);
 }

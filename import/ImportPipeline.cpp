@@ -70,10 +70,8 @@ SizeLimit ImportSizeLimit(const QString& useWH, const QString& maxW, const QStri
     limit.LimitW = WholeNumberOr(maxW, 800);
     limit.LimitH = WholeNumberOr(maxH, 600);
     // A limit of no pixels could not be drawn into; such a setting acts as no number at all.
-    if (limit.LimitW <= 0)
-        limit.LimitW = 800;
-    if (limit.LimitH <= 0)
-        limit.LimitH = 600;
+    if (limit.LimitW <= 0) limit.LimitW = 800;
+    if (limit.LimitH <= 0) limit.LimitH = 600;
     return limit;
 }
 
@@ -124,16 +122,14 @@ int ImportPipeline::DefaultThreads() {
 void ImportPipeline::fill() {
     while (qsizetype(inFlight_.size()) < window_ && started_ < files_.size()) {
         const QString path = files_[started_++];
-        inFlight_.push_back(QtConcurrent::run(&pool_, [path, options = options_] {
-            return PrepareFile(path, options);
-        }));
+        inFlight_.push_back(
+            QtConcurrent::run(&pool_, [path, options = options_] { return PrepareFile(path, options); }));
     }
 }
 
 std::optional<PreparedFile> ImportPipeline::next() {
     fill();
-    if (inFlight_.empty())
-        return std::nullopt;
+    if (inFlight_.empty()) return std::nullopt;
     PreparedFile done = inFlight_.front().result();
     inFlight_.pop_front();
     // The next file starts before this one is handed back, so it is prepared while this is stored.

@@ -9,8 +9,7 @@
 QStringList DroppedPictureFiles(const QStringList& names) {
     QStringList accepted;
     for (const QString& name : names) {
-        if (Global->AcceptsExtension(name))
-            accepted << name;
+        if (Global->AcceptsExtension(name)) accepted << name;
     }
     return accepted;
 }
@@ -53,8 +52,7 @@ QString QtMasks(const QString& text) {
     const QStringList masks = text.mid(open + 1).chopped(1).split(QLatin1Char(';'));
     QStringList out;
     for (const QString& mask : masks) {
-        if (mask == QLatin1String("*.*"))
-            return QStringLiteral("*");
+        if (mask == QLatin1String("*.*")) return QStringLiteral("*");
         out << mask << mask.toUpper();
     }
     return out.join(QLatin1Char(' '));
@@ -83,12 +81,10 @@ QString SavePastedPicture(const QImage& picture, QString* error) {
         why = file.errorString();
     } else {
         QImageWriter writer(&file, "bmp");
-        if (writer.write(picture) && file.flush())
-            return path;
+        if (writer.write(picture) && file.flush()) return path;
         why = writer.errorString();
         file.remove();
     }
-    if (error)
-        *error = why;
+    if (error) *error = why;
     return QString();
 }

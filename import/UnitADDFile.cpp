@@ -40,8 +40,7 @@ bool TADDFileThread::handOver(const std::function<void()>& step) {
         [state, step] {
             {
                 std::lock_guard guard(state->lock);
-                if (state->stage == HandOverState::Cancelled)
-                    return;
+                if (state->stage == HandOverState::Cancelled) return;
                 state->stage = HandOverState::Running;
             }
             try {
@@ -62,16 +61,14 @@ bool TADDFileThread::handOver(const std::function<void()>& step) {
         }
         state->changed.wait_for(guard, std::chrono::milliseconds(50));
     }
-    if (state->error)
-        std::rethrow_exception(state->error);
+    if (state->error) std::rethrow_exception(state->error);
     return true;
 }
 
 void TADDFileThread::SaveRecord(const PreparedFile& file) {
     const int id = InsertPrepared(conn_, file, category_);
     // Only a committed row lets the source go; a source that cannot be deleted stays, its row kept.
-    if (!UserAdd)
-        QFile::remove(file.path);
+    if (!UserAdd) QFile::remove(file.path);
     emit RecordSaved(id, file);
 }
 
@@ -84,14 +81,12 @@ void TADDFileThread::run() {
             return;
         }
         try {
-            if (file->ok() && !handOver([&] { SaveRecord(*file); }))
-                return;
+            if (file->ok() && !handOver([&] { SaveRecord(*file); })) return;
         } catch (const std::exception& e) {
             file->error = QString::fromStdString(e.what());
         }
         if (!file->ok() && UserAdd && !handOver([&] { emit FileUnsupported(file->path, file->error); }))
             return;
-        if (!handOver([this] { emit FileDone(); }))
-            return;
+        if (!handOver([this] { emit FileDone(); })) return;
     }
 }

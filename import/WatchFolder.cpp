@@ -12,10 +12,10 @@ TWatchScanner::Result TWatchScanner::Look(const QString& dir) {
     Result result;
     const qint64 now = clock_.elapsed();
     QHash<QString, Seen> stillThere;
-    const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QFileInfoList entries =
+        QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (!entry.isFile() || !Global->AcceptsExtension(entry.fileName()))
-            continue;
+        if (!entry.isFile() || !Global->AcceptsExtension(entry.fileName())) continue;
         const QString path = entry.absoluteFilePath();
         Seen seen = seen_.value(path);
         if (seen.size != entry.size() || seen.modified != entry.lastModified())

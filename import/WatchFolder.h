@@ -16,7 +16,7 @@ public:
     explicit TWatchScanner(std::chrono::milliseconds settle = std::chrono::seconds(1));
 
     struct Result {
-        QStringList ready; // full paths, sorted by name
+        QStringList ready;      // full paths, sorted by name
         bool unsettled = false; // some files are still changing or too new: look again after settle()
     };
     // Reads only the folder's entries; files are opened by the importer.

@@ -33,15 +33,13 @@ inline QString WriteBytes(const QString& path, const QByteArray& bytes) {
 }
 
 inline QString WritePng(const QString& path, const QImage& image) {
-    if (!image.save(path, "PNG"))
-        qFatal("fixture not written: %s", qPrintable(path));
+    if (!image.save(path, "PNG")) qFatal("fixture not written: %s", qPrintable(path));
     return path;
 }
 
 inline QByteArray JpegBytes(const QImage& image, JpegEncodeColor color = JpegEncodeColor::YCbCr) {
     const JpegEncoded jpeg = EncodeJpeg(image, 85, color);
-    if (!jpeg.ok())
-        qFatal("fixture not encoded: %s", qPrintable(jpeg.error));
+    if (!jpeg.ok()) qFatal("fixture not encoded: %s", qPrintable(jpeg.error));
     return jpeg.data;
 }
 

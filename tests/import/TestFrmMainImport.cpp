@@ -20,13 +20,11 @@ struct Window {
     TFrmMainImport& import = TFrmMainImport::Of(form);
     Window() {
         form.show();
-        if (!QTest::qWaitForWindowExposed(&form))
-            qFatal("window not exposed");
+        if (!QTest::qWaitForWindowExposed(&form)) qFatal("window not exposed");
         idle();
     }
     void idle() {
-        if (!QTest::qWaitFor([&] { return !form.Busy(); }, 30000))
-            qFatal("window stayed busy");
+        if (!QTest::qWaitFor([&] { return !form.Busy(); }, 30000)) qFatal("window stayed busy");
     }
     QStringList titles() {
         QStringList listed;

@@ -58,12 +58,24 @@ void TestImportPipeline::sizeLimitSettings_data() {
     QTest::addColumn<QString>("maxH");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<QSize>("limit");
-    QTest::newRow("on") << "1" << "1024" << "768" << true << QSize(1024, 768);
-    QTest::newRow("off") << "0" << "1024" << "768" << false << QSize(1024, 768);
-    QTest::newRow("only 1 is on") << "true" << "1024" << "768" << false << QSize(1024, 768);
-    QTest::newRow("not numbers") << "1" << "wide" << "1.5" << true << QSize(800, 600);
-    QTest::newRow("empty") << "1" << "" << "" << true << QSize(800, 600);
-    QTest::newRow("no pixels") << "1" << "0" << "-5" << true << QSize(800, 600);
+    QTest::newRow("on") << "1"
+                        << "1024"
+                        << "768" << true << QSize(1024, 768);
+    QTest::newRow("off") << "0"
+                         << "1024"
+                         << "768" << false << QSize(1024, 768);
+    QTest::newRow("only 1 is on") << "true"
+                                  << "1024"
+                                  << "768" << false << QSize(1024, 768);
+    QTest::newRow("not numbers") << "1"
+                                 << "wide"
+                                 << "1.5" << true << QSize(800, 600);
+    QTest::newRow("empty") << "1"
+                           << ""
+                           << "" << true << QSize(800, 600);
+    QTest::newRow("no pixels") << "1"
+                               << "0"
+                               << "-5" << true << QSize(800, 600);
 }
 
 void TestImportPipeline::sizeLimitSettings() {
@@ -134,17 +146,16 @@ void TestImportPipeline::thumbnailPlacement_data() {
 void TestImportPipeline::thumbnailPlacement() {
     QFETCH(QSize, source);
     QFETCH(QRect, placed);
-    const PreparedFile prepared = PrepareFile(WritePng(path("thumb.png"), Solid(source.width(), source.height(), Qt::red)), Options());
+    const PreparedFile prepared =
+        PrepareFile(WritePng(path("thumb.png"), Solid(source.width(), source.height(), Qt::red)), Options());
     QVERIFY2(prepared.ok(), qPrintable(prepared.error));
     const QImage thumb = StoredThumbnail(prepared);
     QCOMPARE(thumb.size(), QSize(100, 100));
     // Well inside and well outside the placed rectangle; JPEG blurs the edges themselves.
     QVERIFY(Near(thumb.pixel(placed.center()), Qt::red));
     QVERIFY(Near(thumb.pixel(placed.left() + 3, placed.top() + 3), Qt::red));
-    if (placed.top() > 4)
-        QVERIFY(Near(thumb.pixel(placed.center().x(), placed.top() - 5), Qt::white));
-    if (placed.left() > 4)
-        QVERIFY(Near(thumb.pixel(placed.left() - 5, placed.center().y()), Qt::white));
+    if (placed.top() > 4) QVERIFY(Near(thumb.pixel(placed.center().x(), placed.top() - 5), Qt::white));
+    if (placed.left() > 4) QVERIFY(Near(thumb.pixel(placed.left() - 5, placed.center().y()), Qt::white));
     QVERIFY(Near(thumb.pixel(placed.right() - 3, placed.bottom() - 3), Qt::red));
 }
 
@@ -213,8 +224,7 @@ void TestImportPipeline::refused() {
     QFETCH(QByteArray, bytes);
     const QString file = path(name);
     QFile::remove(file);
-    if (!bytes.isNull())
-        WriteBytes(file, bytes);
+    if (!bytes.isNull()) WriteBytes(file, bytes);
     const PreparedFile prepared = PrepareFile(file, Options());
     QVERIFY(!prepared.ok());
     QVERIFY(prepared.picture.picData.isEmpty());
@@ -225,7 +235,8 @@ void TestImportPipeline::rowsComeInListOrder() {
     QStringList files;
     for (int i = 0; i < 12; ++i) {
         const int side = i % 3 == 0 ? 1500 : 40;
-        files << WriteJpeg(path(QStringLiteral("order%1.jpg").arg(i, 2, 10, QLatin1Char('0'))), Ramp(side, side));
+        files << WriteJpeg(path(QStringLiteral("order%1.jpg").arg(i, 2, 10, QLatin1Char('0'))),
+                           Ramp(side, side));
     }
     files.insert(5, path("missing.jpg"));
     ImportPipeline pipeline(files, Options(false), 2);
@@ -233,8 +244,7 @@ void TestImportPipeline::rowsComeInListOrder() {
     int lastId = 0;
     while (std::optional<PreparedFile> file = pipeline.next()) {
         seen << file->path;
-        if (!file->ok())
-            continue;
+        if (!file->ok()) continue;
         const int id = InsertPrepared(library.conn, *file, 1);
         QVERIFY(id > lastId);
         lastId = id;

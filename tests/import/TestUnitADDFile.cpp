@@ -37,8 +37,7 @@ class TestUnitADDFile : public QObject {
         connect(&importer, &TADDFileThread::FileDone, this, [&] { steps << "done"; });
         QSignalSpy ended(&importer, &QThread::finished);
         importer.start();
-        if (!ended.wait(60000))
-            qFatal("importer did not end");
+        if (!ended.wait(60000)) qFatal("importer did not end");
         return steps;
     }
 
@@ -121,7 +120,8 @@ void TestUnitADDFile::destroyWhileRunning() {
         QVERIFY(saved.wait(30000));
     }
     // Every source still in the folder has no row; every deleted one has a row.
-    const qsizetype left = std::count_if(files.begin(), files.end(), [](const QString& f) { return QFile::exists(f); });
+    const qsizetype left =
+        std::count_if(files.begin(), files.end(), [](const QString& f) { return QFile::exists(f); });
     QCOMPARE(qsizetype(ListPictures(library.conn, 1, "ID").size()), files.size() - left);
     QVERIFY(left > 0);
 }

@@ -32,7 +32,6 @@ void TestWatchFolder::watcherReportsChangesAndStops() {
     auto* watcher = new TFileSysNotifyThread(dir.path(), owner);
     QCOMPARE(owner->load(), watcher);
     QSignalSpy changed(watcher, &TFileSysNotifyThread::FolderChanged);
-    QTest::qWait(100); // let it arm its watch
     WriteBytes(dir.filePath("new.jpg"), "x");
     QVERIFY(changed.wait(3000));
     // Many writes before the main thread gets round to it fold into few notifications.

@@ -23,8 +23,7 @@ class TestWatchedKill : public QObject {
         env.insert("XDG_CONFIG_HOME", home.path()); // default preferences, whatever the user's are
         process->setProcessEnvironment(env);
         process->start(cli, QStringList{"--library", home.path()} + args);
-        if (!process->waitForStarted())
-            qFatal("morvane-cli does not start");
+        if (!process->waitForStarted()) qFatal("morvane-cli does not start");
         return process;
     }
     // Runs to the end; returns standard output, or fails the test on a crash.
@@ -92,8 +91,7 @@ void TestWatchedKill::killedAtRandomMomentsLosesNothing() {
         delete process;
         QVERIFY(nothingLost(sources, folder(watched)));
     }
-    if (!folder(watched).isEmpty())
-        run(QStringList{"import", "--watched"} + folder(watched));
+    if (!folder(watched).isEmpty()) run(QStringList{"import", "--watched"} + folder(watched));
     qInfo("%d kills", kills);
     QVERIFY(kills > 0);
     QVERIFY(folder(watched).isEmpty());
