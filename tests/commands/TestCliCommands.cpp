@@ -1,10 +1,9 @@
 // The library commands of morvane-cli as a user runs them: find, copy/link/move, delete, repair.
 
+#include "CliRunner.h"
 #include "CommandsFixture.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 
 class TestCliCommands : public QObject {
@@ -17,35 +16,17 @@ private slots:
     void repairReportsLostPictures();
 
 private:
-    struct Run {
-        int code;
-        QString out;
-        QString err;
-    };
-    Run cli(const QString& library, const QStringList& args);
+    CliRunner::Run cli(const QString& library, const QStringList& args) { return runner_.run(library, args); }
     LibraryFixture* lib_ = nullptr;
-    QTemporaryDir config_;
+    CliRunner runner_;
 };
 
 void TestCliCommands::initTestCase() {
-    QVERIFY2(QFile::exists(QCoreApplication::applicationDirPath() + "/morvane-cli"),
-             "morvane-cli must be built beside the tests");
+    QVERIFY2(QFile::exists(CliRunner::program()), "morvane-cli must be built beside the tests");
     lib_ = new LibraryFixture;
     for (const char* title : {"100% sure", "it's", "a_b", "axb"})
         AddPicture(lib_->conn, 1, QString::fromUtf8(title)); // IDs 1..4
     lib_->conn.exec("UPDATE Pic SET Memo3 = 'sea', ModifyDate = '2001-05-03 10:00:00' WHERE ID = 4");
-}
-
-TestCliCommands::Run TestCliCommands::cli(const QString& library, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config_.path());
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationDirPath() + "/morvane-cli",
-            QStringList{"--library", library} + args);
-    if (!p.waitForFinished(60000)) return {-1, {}, {}};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
 }
 
 void TestCliCommands::find_data() {
@@ -70,7 +51,7 @@ void TestCliCommands::find() {
     QFETCH(QStringList, args);
     QFETCH(int, code);
     QFETCH(QStringList, ids);
-    const Run run = cli(lib_->dir.path(), QStringList{"find"} + args);
+    const CliRunner::Run run = cli(lib_->dir.path(), QStringList{"find"} + args);
     QCOMPARE(run.code, code);
     QStringList found;
     for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts))
@@ -85,7 +66,7 @@ void TestCliCommands::copyLinkMoveAndDelete() {
     const QString dir = lib.dir.path();
     const QString to = QString::number(target);
 
-    Run run = cli(dir, {"link", "--to", to, QString::number(holder), "999"});
+    CliRunner::Run run = cli(dir, {"link", "--to", to, QString::number(holder), "999"});
     QCOMPARE(run.code, 1);
     QCOMPARE(run.err, "999: no such picture\n");
     const int link = run.out.section('\t', 1).trimmed().toInt();
@@ -110,7 +91,7 @@ void TestCliCommands::repairReportsLostPictures() {
     AddNoisePictures(lib.conn, 30);
     lib.conn.close();
     QVERIFY(DamageMiddlePage(lib.path()));
-    const Run run = cli(lib.dir.path(), {"repair"});
+    const CliRunner::Run run = cli(lib.dir.path(), {"repair"});
     QCOMPARE(run.code, 0);
     QVERIFY2(QRegularExpression("^repaired: [1-9][0-9]* pictures").match(run.out).hasMatch(),
              qPrintable(run.out));

@@ -1,12 +1,12 @@
 // Compaction and repair of the library file: every row kept, damaged rows salvaged, the library
 // untouched by a failure, a full disk or a killed run.
 
+#include "CliRunner.h"
 #include "store/CompactDatabase.h"
 #include "store/DbQuery.h"
 #include "store/PicTable.h"
 #include "tests/store/LibraryFixture.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -179,8 +179,7 @@ void TestCompactDatabase::fullDiskLosesNothing() {
 }
 
 void TestCompactDatabase::killedCompactionLeavesAWholeLibrary() {
-    const QString cli = QCoreApplication::applicationDirPath() + "/morvane-cli";
-    if (!QFile::exists(cli)) QSKIP("morvane-cli is not built beside the tests");
+    if (!QFile::exists(CliRunner::program())) QSKIP("morvane-cli is not built beside the tests");
     LibraryFixture lib;
     fill(lib, 150, 60000);
     for (int id = 1; id <= 150; id += 2)
@@ -188,20 +187,18 @@ void TestCompactDatabase::killedCompactionLeavesAWholeLibrary() {
     const std::map<int, QByteArray> rows = readableRows(lib.conn);
     lib.conn.close();
 
-    QTemporaryDir config;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config.path());
+    CliRunner runner;
     int killedWhileWriting = 0;
     for (int round = 0; round < 8; ++round) {
         QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(cli, {"--library", lib.dir.path(), "compact"});
+        runner.prepare(p, lib.dir.path(), {"compact"});
+        p.start();
         QVERIFY(p.waitForStarted());
         // Even rounds die at a moment while the copy is written, odd ones at a fixed time.
         if (round % 2 == 0) {
-            QTest::qWaitFor(
+            QVERIFY(QTest::qWaitFor(
                 [&] { return QFile::exists(lib.path() + ".compact") || p.state() != QProcess::Running; },
-                10000);
+                10000));
             QTest::qWait(round * 10);
         } else {
             QTest::qWait(20 + 60 * round);
