@@ -109,7 +109,7 @@ void TestFrmMainImport::droppedFilesFilteredByExtension() {
     Window window;
     const QString picture = WriteJpeg(library.dir.filePath("DROP.JPG"), Ramp(50, 50));
     const QString letter = WriteJpeg(library.dir.filePath("letter.doc"), Ramp(50, 50));
-    window.import.WMDropFiles({picture, letter});
+    window.form.WMDropFiles({picture, letter});
     window.idle();
     QCOMPARE(window.titles(), QStringList{"DROP"});
     QVERIFY(QFile::exists(picture));
@@ -138,6 +138,27 @@ void TestFrmMainImport::watchedFolderAtStart() {
     QCOMPARE(ListPictures(library.conn(), other, "ID").size(), size_t(0));
     QVERIFY(QFile::exists(broken));
     QVERIFY(QFile::exists(text));
+    QVERIFY(messages.isEmpty());
+
+    // A picture arriving later is taken once settled; one still growing is left until it stops.
+    const QString later = WriteJpeg(watched.filePath("later.jpg"), Ramp(60, 40));
+    QFile growing(watched.filePath("growing.jpg"));
+    QVERIFY(growing.open(QIODevice::WriteOnly));
+    const QByteArray whole = JpegBytes(Ramp(200, 200));
+    growing.write(whole.left(100));
+    growing.flush();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(later), 10000);
+    const int step = int(whole.size() / 12) + 1;
+    for (int at = 100; at < whole.size(); at += step) {
+        QTest::qWait(200);
+        QVERIFY(growing.exists());
+        growing.write(whole.mid(at, step));
+        growing.flush();
+    }
+    growing.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!growing.exists(), 10000);
+    window.idle();
+    QCOMPARE(ListPictures(library.conn(), 1, "ID").size(), size_t(3));
     QVERIFY(messages.isEmpty());
 
     window.import.StopWatch();
