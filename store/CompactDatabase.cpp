@@ -4,6 +4,7 @@
 #include "store/SalvageCopy.h"
 #include "store/Schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -91,6 +92,16 @@ bool copyFileSynced(const QString& from, const QString& to) {
     return in.error() == QFileDevice::NoError && out.commit();
 }
 
+// A run that was killed leaves its copy and perhaps a half-written backup (QSaveFile's
+// "Pic.mdb.bak.XXXXXX"); each is as large as the library, so they go before the next run.
+void removeLeftovers(const QString& source) {
+    const QFileInfo info(source);
+    QDir dir = info.absoluteDir();
+    QFile::remove(source + QStringLiteral(".compact"));
+    for (const QString& name : dir.entryList({info.fileName() + QStringLiteral(".bak.??????")}, QDir::Files))
+        dir.remove(name);
+}
+
 // Writes the compacted copy of an open library to temp and checks it; fills the report's repair
 // fields when the file was damaged.
 void writeCheckedCopy(DbConnection& conn, const QString& temp, const QString& password,
@@ -123,7 +134,7 @@ CompactReport CompactLibrary(const QString& libraryDir) {
     const QString backup = source + QStringLiteral(".bak");
     // Beside the library, so that putting the copy in place is one rename on the same file system.
     const QString temp = source + QStringLiteral(".compact");
-    QFile::remove(temp); // left by a run that was killed
+    removeLeftovers(source);
 
     // Opened before the backup is taken: the open rolls back a journal left by a crash, so the
     // backup is a consistent file.

@@ -7,6 +7,7 @@
 #include "store/PicTable.h"
 #include "tests/store/LibraryFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -212,6 +213,10 @@ void TestCompactDatabase::killedCompactionLeavesAWholeLibrary() {
         lib.conn.close();
     }
     QVERIFY(killedWhileWriting > 0);
+    // The next run clears what the killed ones left.
+    QCOMPARE(CompactDatabase(lib.dir.path()), int(CompactOk));
+    QCOMPARE(QDir(lib.dir.path()).entryList({"Pic.mdb*"}, QDir::Files),
+             (QStringList{"Pic.mdb", "Pic.mdb.bak"}));
 }
 QTEST_GUILESS_MAIN(TestCompactDatabase)
 #include "TestCompactDatabase.moc"
