@@ -95,9 +95,9 @@ std::set<qint64> knownRowids(DbConnection& source, const QString& table) {
         } catch (const DbError& e) {
             if (!IsDamageError(e)) throw;
             upper = std::max(upper, ids.empty() ? 0 : *ids.rbegin());
-            if (from >= upper) return ids;
             // Rowids start at 1, so a failure before the first row read starts the probing there.
             from = from == std::numeric_limits<qint64>::min() ? 1 : from + 1;
+            if (from > upper) return ids;
         }
     }
 }
