@@ -1,9 +1,7 @@
 // list: the pictures of a category as the main list sees them.
 
 #include "cli/CliLibrary.h"
-#include "store/DbQuery.h"
-
-#include <QJsonArray>
+#include "cli/CliPicRows.h"
 
 namespace {
 int runList(CliContext& ctx) {
@@ -19,32 +17,7 @@ int runList(CliContext& ctx) {
             return CliUsage;
         }
     }
-    DbConnection conn;
-    if (!OpenCliLibrary(ctx, conn)) return CliUsage;
-    if (!IsSortColumn(conn, sort)) {
-        ctx.err << "no such column to sort by: " << sort << "\n";
-        return CliUsage;
-    }
-    try {
-        const std::vector<PicRow> rows = ListPictures(conn, category, sort);
-        if (ctx.json) {
-            QJsonArray array;
-            for (const PicRow& row : rows)
-                array.append(PicRowJson(row));
-            PrintJson(ctx, QJsonDocument(array));
-        } else {
-            for (const PicRow& r : rows) {
-                ctx.out << r.ID << "\t" << r.TID << "\t" << r.PicName << "\t" << r.Memo1 << "\t" << r.Memo2
-                        << "\t" << r.Memo3 << "\t" << r.Memo4 << "\t" << r.Memo5 << "\t"
-                        << DbDateText(r.AddAt) << "\t" << DbDateText(r.ModifyDate) << "\t" << r.SizeX << "\t"
-                        << r.LinkID << "\n";
-            }
-        }
-    } catch (const DbError& e) {
-        ctx.err << e.message << "\n";
-        return CliItemFailed;
-    }
-    return CliOk;
+    return PrintListing(ctx, category, sort, {});
 }
 
 CliCommand reg("list", "[--category ID] [--sort COLUMN] [--json]", runList);

@@ -1,5 +1,5 @@
 #pragma once
-// Picture rows printed the way `list` prints them, for every command that lists rows.
+// Picture rows printed one way for every command that lists them (list, find).
 
 #include "cli/CliCommand.h"
 #include "store/PicTable.h"
