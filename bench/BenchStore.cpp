@@ -1,5 +1,6 @@
-// The picture store: a multi-megabyte row in an encrypted library against the same without a key,
-// the journal modes for such rows, and the per-row thumbnail path of the list.
+// The picture store: a multi-megabyte row in an encrypted library against the same without a key
+// (stored and read back, deleted, read from the file), the journal modes for such rows, and the
+// per-row thumbnail path of the list.
 
 #include "shell/UnitGlobal.h"
 #include "store/DbQuery.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 constexpr int PictureBytes = 3 * 1024 * 1024;
@@ -31,25 +33,66 @@ QString makeLibrary(const QTemporaryDir& dir, const QString& password) {
     return "Data Source=" + path + ";Database Password=" + password;
 }
 
-void storeAndReadBack(benchmark::State& state, const QString& password) {
-    QTemporaryDir dir(QDir::currentPath() + "/bench-XXXXXX");
+// The 3 MB picture row in a library of its own, under a password or without a key.
+struct RowLibrary {
+    QTemporaryDir dir{QDir::currentPath() + "/bench-XXXXXX"};
     DbConnection conn;
-    const QString connStr = makeLibrary(dir, password);
-    QFile file(DbConnectionString::parse(connStr).path);
-    file.open(QIODevice::ReadOnly);
-    const bool plain = file.read(15) == "SQLite format 3";
-    if (plain != password.isEmpty()) state.SkipWithError("the file is not encrypted as asked");
-    conn.open(connStr);
     const QByteArray picture = noise(PictureBytes);
     const QByteArray thumb = noise(4000);
     PicRow row;
-    row.TID = 1;
-    row.PicName = "bench";
-    for (auto _ : state) {
-        const int id = InsertPicture(conn, row, picture, thumb);
+
+    RowLibrary(benchmark::State& state, const QString& password) {
+        const QString connStr = makeLibrary(dir, password);
+        QFile file(DbConnectionString::parse(connStr).path);
+        file.open(QIODevice::ReadOnly);
+        const bool plain = file.read(15) == "SQLite format 3";
+        if (plain != password.isEmpty()) state.SkipWithError("the file is not encrypted as asked");
+        conn.open(connStr);
+        row.TID = 1;
+        row.PicName = "bench";
+    }
+    int store() { return InsertPicture(conn, row, picture, thumb); }
+    void readBack(benchmark::State& state, int id) {
         const std::optional<QByteArray> back = ReadPicData(conn, *ReadPicRow(conn, id));
         if (!back || back->size() != picture.size()) state.SkipWithError("row did not read back");
-        DeletePicture(conn, id);
+    }
+};
+
+// Stored and read back; the delete that keeps the file small is not timed.
+void storeAndReadBack(benchmark::State& state, const QString& password) {
+    RowLibrary lib(state, password);
+    for (auto _ : state) {
+        const int id = lib.store();
+        lib.readBack(state, id);
+        state.PauseTiming();
+        DeletePicture(lib.conn, id);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * PictureBytes);
+}
+
+// The delete alone. The engine is built to overwrite freed pages, so every page of the picture is
+// journaled and written again.
+void deleteRow(benchmark::State& state, const QString& password) {
+    RowLibrary lib(state, password);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int id = lib.store();
+        state.ResumeTiming();
+        DeletePicture(lib.conn, id);
+    }
+}
+
+// A picture that is not in the page cache, as when the viewer opens an older one: read from the
+// file and, under a password, deciphered page by page.
+void readFromFile(benchmark::State& state, const QString& password) {
+    RowLibrary lib(state, password);
+    const int id = lib.store();
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3_db_release_memory(lib.conn.handle());
+        state.ResumeTiming();
+        lib.readBack(state, id);
     }
     state.SetBytesProcessed(state.iterations() * PictureBytes);
 }
@@ -60,8 +103,24 @@ void BM_RowEncrypted(benchmark::State& state) {
 void BM_RowWithoutKey(benchmark::State& state) {
     storeAndReadBack(state, "");
 }
+void BM_RowDeleteEncrypted(benchmark::State& state) {
+    deleteRow(state, "bench-password");
+}
+void BM_RowDeleteWithoutKey(benchmark::State& state) {
+    deleteRow(state, "");
+}
+void BM_RowReadFromFileEncrypted(benchmark::State& state) {
+    readFromFile(state, "bench-password");
+}
+void BM_RowReadFromFileWithoutKey(benchmark::State& state) {
+    readFromFile(state, "");
+}
 BENCHMARK(BM_RowEncrypted)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RowWithoutKey)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RowDeleteEncrypted)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RowDeleteWithoutKey)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RowReadFromFileEncrypted)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RowReadFromFileWithoutKey)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Inserting rows of 3 MB, one transaction each, under the journal modes that keep a committed
 // row through a crash. Arguments: mode 0 DELETE, 1 TRUNCATE, 2 WAL; sync 2 FULL, 1 NORMAL.

@@ -9,6 +9,7 @@
 namespace {
 const QString SourcePrefix = QStringLiteral("Data Source=");
 const QString PasswordPart = QStringLiteral(";Database Password=");
+constexpr int PageCacheKiB = 16 * 1024;
 } // namespace
 
 DbConnectionString DbConnectionString::parse(const QString& text) {
@@ -63,6 +64,10 @@ void DbConnection::openFile(const QString& connStr, bool create) {
         // and the library stays one file that a plain copy backs up.
         exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
         exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        // A few pictures' worth of pages (the default holds less than one photograph): a row just
+        // written reads back from memory instead of being deciphered page by page again, and a
+        // large insert does not spill to the file, with an extra journal sync, before its commit.
+        exec(QStringLiteral("PRAGMA cache_size = -%1").arg(PageCacheKiB));
     } catch (...) {
         close();
         throw;
