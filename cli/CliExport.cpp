@@ -1,25 +1,30 @@
 // export: stored pictures, deciphered, as JPEG files named after their IDs and titles.
 
+#include "browser/PictureCommands.h"
 #include "cli/CliLibrary.h"
 #include "imaging/JpegCodec.h"
-#include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"
-#include "store/SafeFileName.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
-bool writeJpeg(CliContext& ctx, int id, const QString& path, const QByteArray& stored) {
-    const QByteArray jpeg = DecryptPicStream(stored);
+// The thumbnail beside its picture, as the stored stream deciphered.
+bool exportThumbnail(CliContext& ctx, DbConnection& conn, const PicRow& row, const QString& path) {
+    const std::optional<PicThumb> small = ReadThumbnail(conn, row.ID, row.LinkID);
+    if (!small) {
+        ctx.err << row.ID << ": no stored thumbnail\n";
+        return false;
+    }
+    const QByteArray jpeg = DecryptPicStream(small->SmallPic);
     if (!ReadJpegHeader(jpeg).ok()) {
-        ctx.err << id << ": the stored picture does not decipher to a JPEG\n";
+        ctx.err << row.ID << ": the stored thumbnail does not decipher to a JPEG\n";
         return false;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit()) {
-        ctx.err << id << ": cannot write " << path << ": " << file.errorString() << "\n";
+        ctx.err << row.ID << ": cannot write " << path << ": " << file.errorString() << "\n";
         return false;
     }
     ctx.out << path << "\n";
@@ -32,20 +37,15 @@ bool exportOne(CliContext& ctx, DbConnection& conn, const QDir& dir, int id, boo
         ctx.err << id << ": no such picture\n";
         return false;
     }
-    const QString base = dir.filePath(QString::number(id) + "_" + SafeFileName(row->PicName));
-    const std::optional<QByteArray> picture = ReadPicData(conn, *row);
-    if (!picture) {
-        ctx.err << id << ": no stored picture (its holder row is gone)\n";
+    const QString path = dir.filePath(ExportFileName(*row));
+    const QString error = ExportPicture(conn, id, path);
+    if (!error.isEmpty()) {
+        ctx.err << id << ": " << error << "\n";
         return false;
     }
-    if (!writeJpeg(ctx, id, base + ".JPG", *picture)) return false;
+    ctx.out << path << "\n";
     if (!thumb) return true;
-    const std::optional<PicThumb> small = ReadThumbnail(conn, row->ID, row->LinkID);
-    if (!small) {
-        ctx.err << id << ": no stored thumbnail\n";
-        return false;
-    }
-    return writeJpeg(ctx, id, base + "_thumb.JPG", small->SmallPic);
+    return exportThumbnail(ctx, conn, *row, path.chopped(4) + QStringLiteral("_thumb.JPG"));
 }
 
 int runExport(CliContext& ctx) {
