@@ -6,6 +6,7 @@
 #include "imaging/PictureReader.h"
 #include "imaging/PictureWriter.h"
 #include "store/PicRecord.h"
+#include "tests/TestPictures.h"
 
 #include <Magick++.h>
 #include <QBuffer>
@@ -16,7 +17,6 @@
 #include <QtConcurrent>
 #include <QtTest>
 #include <functional>
-#include <jpeglib.h>
 #include <openjpeg.h>
 
 namespace {
@@ -68,35 +68,6 @@ QImage Palette(int colours) {
         for (int x = 0; x < 16; ++x)
             image.setPixel(x, y, (x + y * 16) % colours);
     return image;
-}
-
-QByteArray CmykJpeg() {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = 8;
-    cinfo.image_height = 8;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, JCS_YCCK);
-    jpeg_start_compress(&cinfo, TRUE);
-    unsigned char row[8 * 4];
-    for (int i = 0; i < 8 * 4; ++i)
-        row[i] = i % 4 == 1 ? 200 : 20;
-    while (cinfo.next_scanline < 8) {
-        JSAMPROW rows[] = {row};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-    free(out);
-    return bytes;
 }
 
 // A 32-bit icon whose left half is transparent and right half opaque blue.
@@ -251,7 +222,7 @@ void TestPictureReader::colourDepthOfRealFiles_data() {
                               << "真彩色(32B)";
     QTest::newRow("256-colour GIF") << "a.gif" << EncodeWithMagick(Palette(256), "GIF").data << "256(8B)";
     QTest::newRow("16-colour GIF") << "a.gif" << MagickBytes(Stripes(16), "GIF") << "16(4B)";
-    QTest::newRow("CMYK JPEG") << "a.jpg" << CmykJpeg() << "真彩色(32B)";
+    QTest::newRow("CMYK JPEG") << "a.jpg" << CmykJpegBytes(8, 8, JCS_YCCK) << "真彩色(32B)";
     QTest::newRow("grey JPEG")
         << "a.jpg" << EncodeJpeg(QImage(8, 8, QImage::Format_RGB32), 80, JpegEncodeColor::Grey).data
         << "256(8B)";
@@ -302,7 +273,7 @@ void TestPictureReader::coloursSurvive() {
 }
 
 void TestPictureReader::jpegKeepsItsBytes() {
-    const QByteArray cmyk = CmykJpeg();
+    const QByteArray cmyk = CmykJpegBytes(8, 8, JCS_YCCK);
     const SourcePicture picture = ReadPicture(write("cmyk.jpeg", cmyk));
     QVERIFY2(picture.ok(), qPrintable(picture.error));
     QVERIFY(picture.isJpeg());
