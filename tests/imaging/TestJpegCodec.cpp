@@ -1,11 +1,9 @@
 #include "imaging/JpegCodec.h"
+#include "tests/TestPictures.h"
 
 #include <QtTest>
 
-#include <cstdio>
 #include <vector>
-
-#include <jpeglib.h>
 
 Q_DECLARE_METATYPE(JpegColorModel)
 
@@ -28,28 +26,26 @@ bool Near(QRgb a, QRgb b, int tolerance = 6) {
 // A 32 x 16 stream of one colour in the given colour model, written by libjpeg itself. Ink is
 // written inverted under an Adobe marker, as Photoshop does, or plain without one.
 QByteArray SolidJpeg(JpegColorModel model, QRgb colour, bool adobeMarker = true) {
-    const int width = 32, height = 16;
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = width;
-    cinfo.image_height = height;
+    const int width = 32;
+    const J_COLOR_SPACE spaces[] = {JCS_UNKNOWN, JCS_GRAYSCALE, JCS_RGB, JCS_YCbCr, JCS_CMYK, JCS_YCCK};
+    LibjpegStream stream{.width = width,
+                         .height = 16,
+                         .stored = spaces[int(model)],
+                         .adobeMarker =
+                             adobeMarker && model != JpegColorModel::Grey && model != JpegColorModel::YCbCr,
+                         .quality = 95};
     std::vector<JSAMPLE> row;
     const int r = qRed(colour), g = qGreen(colour), b = qBlue(colour);
     switch (model) {
     case JpegColorModel::Grey:
-        cinfo.input_components = 1;
-        cinfo.in_color_space = JCS_GRAYSCALE;
+        stream.input = JCS_GRAYSCALE;
+        stream.components = 1;
         row.assign(width, JSAMPLE(r));
         break;
     case JpegColorModel::CMYK:
     case JpegColorModel::YCCK:
-        cinfo.input_components = 4;
-        cinfo.in_color_space = JCS_CMYK;
+        stream.input = JCS_CMYK;
+        stream.components = 4;
         for (int x = 0; x < width; ++x) {
             const JSAMPLE ink[4] = {JSAMPLE(r), JSAMPLE(g), JSAMPLE(b), 255};
             for (JSAMPLE v : ink)
@@ -57,26 +53,10 @@ QByteArray SolidJpeg(JpegColorModel model, QRgb colour, bool adobeMarker = true)
         }
         break;
     default:
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_RGB;
         for (int x = 0; x < width; ++x)
             row.insert(row.end(), {JSAMPLE(r), JSAMPLE(g), JSAMPLE(b)});
     }
-    jpeg_set_defaults(&cinfo);
-    const J_COLOR_SPACE spaces[] = {JCS_UNKNOWN, JCS_GRAYSCALE, JCS_RGB, JCS_YCbCr, JCS_CMYK, JCS_YCCK};
-    jpeg_set_colorspace(&cinfo, spaces[int(model)]);
-    cinfo.write_Adobe_marker = adobeMarker && model != JpegColorModel::Grey && model != JpegColorModel::YCbCr;
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    free(buffer);
-    return out;
+    return LibjpegBytes(stream, std::move(row));
 }
 
 // Offset of the frame header's height field (after FFC0 or FFC2, length and precision).
