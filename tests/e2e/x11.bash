@@ -2,7 +2,6 @@
 # and the removal of everything started here when the script ends. $1 is the build directory.
 
 BUILD=${1:?usage: $0 BUILD_DIR}
-MORVANE=$BUILD/Morvane
 TITLE=Tessik
 
 if ! command -v Xvfb >/dev/null; then
@@ -30,6 +29,17 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
+
+# The program opens the library beside itself: a copy of the program runs beside a copy of the
+# build's library (or a new one), so that no run changes the build's Pic.mdb.
+mkdir -p "$WORK/app"
+cp "$BUILD/Morvane" "$WORK/app/" || fail "no program in $BUILD"
+if [ -f "$BUILD/Pic.mdb" ]; then
+    cp "$BUILD/Pic.mdb" "$WORK/app/"
+else
+    "$BUILD/morvane-cli" --library "$WORK/app" init >/dev/null || fail "cannot make a library"
+fi
+MORVANE=$WORK/app/Morvane
 
 # The server picks a free display number itself and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
