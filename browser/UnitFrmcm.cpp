@@ -39,14 +39,14 @@ TFrmCM::TFrmCM(QWidget* parent)
 }
 
 void TFrmCM::FormCreate() {
-    const std::vector<Category> categories = ListCategories(DM->Conn);
+    // The dialog's rows are ordered by ID, unlike the main window's: siblings show in the order
+    // they were made.
+    std::vector<Category> categories = ListCategories(DM->Conn);
+    std::sort(categories.begin(), categories.end(),
+              [](const Category& a, const Category& b) { return a.ID < b.ID; });
     Tree1->Reload(categories, ReadRegInt(QStringLiteral("LastDest")));
-    // Without a remembered category, or when it is gone, the first row (lowest ID) is current.
-    if (Tree1->CurrentID() == 0 && !categories.empty()) {
-        const auto first = std::min_element(categories.begin(), categories.end(),
-                                            [](const Category& a, const Category& b) { return a.ID < b.ID; });
-        Tree1->SelectID(first->ID);
-    }
+    // Without a remembered category, or when it is gone, the first row is current.
+    if (Tree1->CurrentID() == 0 && !categories.empty()) Tree1->SelectID(categories.front().ID);
     switch (ReadRegInt(QStringLiteral("LastDestR"))) {
     case 1:
         R1->setChecked(true);
