@@ -39,6 +39,8 @@ TCategoryTree::TCategoryTree(QWidget* parent) : QTreeWidget(parent) {
 void TCategoryTree::mousePressEvent(QMouseEvent* event) {
     pressedCurrent_ = currentItem();
     QTreeWidget::mousePressEvent(event);
+    if (event->button() == Qt::RightButton && !isEnabled())
+        emit menuRequestedWhileDisabled(event->position().toPoint());
 }
 
 void TCategoryTree::Reload(const std::vector<Category>& categories, int currentId) {
@@ -53,8 +55,8 @@ void TCategoryTree::Reload(const std::vector<Category>& categories, int currentI
         item->setToolTip(0, c.sType);
         nodes.insert(c.ID, item);
     }
-    // Children are hung under their parents in name order; a row whose parent is missing is
-    // not shown, as with any tree bound to a root value.
+    // Children are hung under their parents in the order of the rows; a row whose parent is
+    // missing is not shown, as with any tree bound to a root value.
     for (const Category& c : categories) {
         QTreeWidgetItem* item = nodes.value(c.ID);
         if (c.UPID == 0)

@@ -1,7 +1,7 @@
 #pragma once
 // The category tree: one node per sType row under its UPID parent (0 is the root), siblings in
-// name order, read-only, hot-tracking, whole-row selection, indented by 35 pixels. The copy and
-// move dialog shows the same tree.
+// the order of the rows it is given (by name in the main window, by ID in the copy and move
+// dialog), read-only, hot-tracking, whole-row selection, indented by 35 pixels.
 
 #include "store/CategoryTable.h"
 
@@ -28,6 +28,9 @@ signals:
     void currentCategoryChanged(int id);
     // A click on the node that was already current.
     void currentNodeClicked();
+    // A right-click moved to another node and the move disabled the window, which swallows the
+    // click's own context-menu request: the menu is asked for at `pos` (viewport coordinates).
+    void menuRequestedWhileDisabled(const QPoint& pos);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

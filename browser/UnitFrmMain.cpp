@@ -218,6 +218,8 @@ void TFrmMain::BuildMenus() {
     Tree1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Tree1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { Popup1->popup(Tree1->viewport()->mapToGlobal(at)); });
+    connect(Tree1, &TCategoryTree::menuRequestedWhileDisabled, this,
+            [this](const QPoint& at) { treeMenuAt_ = Tree1->viewport()->mapToGlobal(at); });
 }
 
 void TFrmMain::BuildStatusBar() {

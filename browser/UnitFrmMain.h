@@ -6,9 +6,11 @@
 #include "browser/PictureListModel.h"
 
 #include <QMainWindow>
+#include <QPoint>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -137,6 +139,8 @@ private:
     PictureListModel list_;
     bool walking_ = false;
     bool folderScanPending_ = false;
+    // Where the tree's menu opens once the reload that its right-click started has ended.
+    std::optional<QPoint> treeMenuAt_;
 
 public:
     // Components, named as the window's design names them.

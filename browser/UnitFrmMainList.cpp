@@ -10,6 +10,7 @@
 #include "store/UnitDM.h"
 
 #include <QEventLoop>
+#include <QMenu>
 #include <QThread>
 
 bool TFrmMain::HasLibrary() const {
@@ -99,6 +100,10 @@ void TFrmMain::SeeRecordEnded() {
         List1Click();
     }
     EndBusy();
+    if (treeMenuAt_) {
+        Popup1->popup(*treeMenuAt_);
+        treeMenuAt_.reset();
+    }
     // A folder change that came in during the walk is served now that the walk is over.
     if (folderScanPending_) {
         folderScanPending_ = false;

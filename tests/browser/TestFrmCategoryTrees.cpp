@@ -1,8 +1,11 @@
-// The category trees as the user meets them: the order of the destination dialog's tree.
+// The two category trees as the user meets them: the main tree's pop-up menu after a right-click
+// that moves to another category, and the order of the destination dialog's tree.
 
 #include "BrowserLibrary.h"
+#include "MainWindowFixture.h"
 #include "browser/UnitFrmcm.h"
 
+#include <QMenu>
 #include <QtTest>
 
 namespace {
@@ -18,6 +21,34 @@ class TestFrmCategoryTrees : public QObject {
     Q_OBJECT
 
 private slots:
+    // The reload a right-click starts disables the window, which drops the click's own menu
+    // request; the menu still opens, on the node moved to, once the list is filled.
+    void rightClickOnAnotherNodeOpensTheMenu() {
+        BrowserLibrary lib;
+        const int flowers = AddCategory(lib.conn(), 1, QStringLiteral("花"));
+        lib.addPicture(flowers, "p");
+        ShownMainWindow w;
+        QCOMPARE(w.form.CurrentCategoryID(), 1);
+        QVERIFY(!w.form.Popup1->isVisible());
+
+        const QRect node = w.form.Tree1->visualItemRect(w.form.Tree1->ItemOf(flowers));
+        QTest::mousePress(w.form.Tree1->viewport(), Qt::RightButton, {}, node.center());
+        QTest::mouseRelease(w.form.Tree1->viewport(), Qt::RightButton, {}, node.center());
+        w.waitForWalk();
+        QCOMPARE(w.form.CurrentCategoryID(), flowers);
+        QCOMPARE(w.ids().size(), 1);
+        QTRY_VERIFY(w.form.Popup1->isVisible());
+        w.form.Popup1->close();
+
+        // A right-click on the current node starts no reload: the platform's own request opens
+        // the menu then, and nothing is left pending for the next walk.
+        QTest::mousePress(w.form.Tree1->viewport(), Qt::RightButton, {}, node.center());
+        QTest::mouseRelease(w.form.Tree1->viewport(), Qt::RightButton, {}, node.center());
+        w.form.ADO1AfterScroll();
+        w.waitForWalk();
+        QVERIFY(!w.form.Popup1->isVisible());
+    }
+
     // The destination dialog lists siblings in the order they were made, not by name.
     void destinationTreeInIdOrder() {
         BrowserLibrary lib;
