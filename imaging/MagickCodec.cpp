@@ -4,6 +4,7 @@
 
 #include <Magick++.h>
 #include <mutex>
+#include <shared_mutex>
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "BGRA bytes are ARGB32 words only on little-endian machines");
 
@@ -50,8 +51,10 @@ void EnsureMagick() {
     });
 }
 
-SourcePicture DecodeWithMagick(const QByteArray& bytes, const char* coder) {
-    EnsureMagick();
+namespace {
+
+// Sets outOfMemory when the library's pixel memory bound refused the picture.
+SourcePicture DecodeOnce(const QByteArray& bytes, const char* coder, bool& outOfMemory) {
     SourcePicture result;
     try {
         Magick::Image image;
@@ -76,11 +79,37 @@ SourcePicture DecodeWithMagick(const QByteArray& bytes, const char* coder) {
         image.write(0, 0, w, h, "BGRA", Magick::CharPixel, pixels.bits());
         if (!image.matte()) pixels.reinterpretAsFormat(QImage::Format_RGB32);
         result.image = std::move(pixels);
+    } catch (const Magick::ErrorResourceLimit& e) {
+        result = {};
+        result.error = MagickError(e);
+        outOfMemory = true;
     } catch (const std::exception& e) {
         result = {};
         result.error = MagickError(e);
     }
     return result;
+}
+
+} // namespace
+
+SourcePicture DecodeWithMagick(const QByteArray& bytes, const char* coder) {
+    EnsureMagick();
+    // The pixel memory bound holds for all threads together, so a picture that fits it alone
+    // can fail while others are being read; it is read once more with the library to itself.
+    // The gate keeps new readers out while one waits to be alone.
+    static std::mutex gate;
+    static std::shared_mutex readers;
+    bool outOfMemory = false;
+    {
+        std::unique_lock entry(gate);
+        std::shared_lock shared(readers);
+        entry.unlock();
+        SourcePicture result = DecodeOnce(bytes, coder, outOfMemory);
+        if (!outOfMemory) return result;
+    }
+    std::lock_guard entry(gate);
+    std::unique_lock alone(readers);
+    return DecodeOnce(bytes, coder, outOfMemory);
 }
 
 MagickEncoded EncodeWithMagick(const QImage& image, const char* coder) {

@@ -181,6 +181,7 @@ private slots:
     void hugeHeadersAreRefusedAtOnce_data();
     void hugeHeadersAreRefusedAtOnce();
     void readsOnSeveralThreads();
+    void largePicturesOnSeveralThreads();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -435,6 +436,19 @@ void TestPictureReader::readsOnSeveralThreads() {
     const QList<bool> read =
         QtConcurrent::blockingMapped(paths, [](const QString& path) { return ReadPicture(path).ok(); });
     QVERIFY(!read.contains(false));
+}
+
+// Pictures that each fit the library's memory bound alone must not fail because they are read at
+// the same time.
+void TestPictureReader::largePicturesOnSeveralThreads() {
+    QImage flat(9000, 9000, QImage::Format_RGB32);
+    flat.fill(Qt::darkCyan);
+    const QString png = write("large.png", QtBytes(flat, "png"));
+    flat = QImage();
+    const QList<QString> paths = {png, png};
+    const QList<QString> errors =
+        QtConcurrent::blockingMapped(paths, [](const QString& path) { return ReadPicture(path).error; });
+    QCOMPARE(errors, QList<QString>({QString(), QString()}));
 }
 
 QTEST_GUILESS_MAIN(TestPictureReader)
