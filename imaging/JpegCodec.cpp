@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <sys/mman.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -237,6 +239,16 @@ void ReadRow(jpeg_decompress_struct& cinfo, JpegColorModel model, std::vector<JS
     }
 }
 
+// A photograph's pixels fill tens of megabytes that are written once, front to back: in large pages
+// the kernel takes one fault per 2 MB instead of one per 4 KB. Only a hint; untouched memory.
+void PreferLargePages(QImage& image) {
+    constexpr quintptr LargePage = quintptr(2) << 20;
+    const auto begin = reinterpret_cast<quintptr>(image.bits());
+    const quintptr first = (begin + LargePage - 1) & ~(LargePage - 1);
+    const quintptr last = (begin + quintptr(image.sizeInBytes())) & ~(LargePage - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 // Inside a guard, after the header: sets the output model and starts decoding into `image`.
 void StartDecode(ErrorTrap& trap, Decompressor& d, JpegColorModel model, std::vector<JSAMPLE>& native,
                  QImage& image) {
@@ -245,6 +257,7 @@ void StartDecode(ErrorTrap& trap, Decompressor& d, JpegColorModel model, std::ve
     jpeg_start_decompress(&d.cinfo);
     image = QImage(int(d.cinfo.output_width), int(d.cinfo.output_height), QImage::Format_RGB32);
     if (image.isNull()) Fail(trap, "not enough memory for the picture");
+    PreferLargePages(image);
     if (d.cinfo.out_color_space != Rgb32Space)
         native.resize(size_t(d.cinfo.output_width) * size_t(d.cinfo.output_components));
 }
