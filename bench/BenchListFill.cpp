@@ -9,12 +9,11 @@
 #include "shell/UnitLib.h"
 #include "store/PicRecord.h"
 #include "store/PicTable.h"
-#include "store/Schema.h"
+#include "tests/store/LibraryFixture.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -23,16 +22,11 @@ namespace {
 constexpr int Pictures = 10000;
 
 // A library of 10,000 rows whose thumbnails are real, varied 100 x 100 JPEGs.
-struct Library {
-    QTemporaryDir dir;
-    DbConnection conn;
+struct Library : LibraryFixture {
     std::vector<QByteArray> thumbnails; // SmallPic of every row, in ID order
     double bareSeconds = 0;
 
     Library() {
-        Global = new TGlobal(dir.filePath(QStringLiteral("prefs.ini")));
-        CreateLibrary(LibraryFile(dir.path()));
-        OpenLibraryFile(conn, LibraryFile(dir.path()));
         conn.exec(QStringLiteral("PRAGMA synchronous = OFF"));
         QRandomGenerator random(11);
         std::vector<QByteArray> kinds;

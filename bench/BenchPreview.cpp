@@ -8,11 +8,10 @@
 #include "shell/UnitLib.h"
 #include "store/PicRecord.h"
 #include "store/PicTable.h"
-#include "store/Schema.h"
+#include "tests/store/LibraryFixture.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -37,16 +36,11 @@ QImage CameraPicture() {
     return image;
 }
 
-struct Library {
-    QTemporaryDir dir;
-    DbConnection conn;
+struct Library : LibraryFixture {
     int id = 0;
     double plainSeconds = 0;
 
     Library() {
-        Global = new TGlobal(dir.filePath(QStringLiteral("prefs.ini")));
-        CreateLibrary(LibraryFile(dir.path()));
-        OpenLibraryFile(conn, LibraryFile(dir.path()));
         const EncodedPicture encoded = EncodePicture(CameraPicture(), SizeLimit{}, Global->PicKey);
         PicRow row;
         row.TID = 1;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QtTest>
 
 class TestCliCommands : public QObject {
     Q_OBJECT

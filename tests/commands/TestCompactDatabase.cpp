@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QtTest>
 
 #include <sys/mount.h>
 #include <unistd.h>

@@ -4,6 +4,8 @@
 #include "CommandsFixture.h"
 #include "browser/FindConditions.h"
 
+#include <QtTest>
+
 namespace {
 QList<int> found(DbConnection& conn, const FindFields& fields) {
     QList<int> ids;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QtTest>
 
 namespace {
 qint64 rowCount(DbConnection& conn) {

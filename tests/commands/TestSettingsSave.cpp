@@ -6,6 +6,8 @@
 #include "store/SettingsTable.h"
 #include "tests/store/LibraryFixture.h"
 
+#include <QtTest>
+
 class TestSettingsSave : public QObject {
     Q_OBJECT
 private slots:

@@ -6,7 +6,6 @@
 #include "store/Schema.h"
 
 #include <QTemporaryDir>
-#include <QTest>
 
 struct LibraryFixture {
     QTemporaryDir dir;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QtTest>
 
 class TestDbConnection : public QObject {
     Q_OBJECT

@@ -5,6 +5,8 @@
 #include "store/DbQuery.h"
 #include "store/PicTable.h"
 
+#include <QtTest>
+
 class TestPicTable : public QObject {
     Q_OBJECT
 private slots:

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtTest>
 
 class TestUnitDM : public QObject {
     Q_OBJECT
