@@ -5,6 +5,7 @@
 #include "import/FrmMainImport.h"
 #include "shell/ShowMsg.h"
 #include "tests/browser/BrowserLibrary.h"
+#include "tests/browser/MainWindowFixture.h"
 #include "tests/import/ImportFixture.h"
 
 #include <QClipboard>
@@ -15,23 +16,8 @@
 
 namespace {
 
-struct Window {
-    TFrmMain form;
+struct Window : ShownMainWindow {
     TFrmMainImport& import = TFrmMainImport::Of(form);
-    Window() {
-        form.show();
-        if (!QTest::qWaitForWindowExposed(&form)) qFatal("window not exposed");
-        idle();
-    }
-    void idle() {
-        if (!QTest::qWaitFor([&] { return !form.Busy(); }, 30000)) qFatal("window stayed busy");
-    }
-    QStringList titles() {
-        QStringList listed;
-        for (int i = 0; i < form.List().Count(); ++i)
-            listed << form.List().Row(i).PicName;
-        return listed;
-    }
 };
 
 QStringList TempLeftovers() {
@@ -66,7 +52,7 @@ void TestFrmMainImport::addCommandStoresChosenFilesInOrder() {
                             WritePng(library.dir.filePath("three.png"), Ramp(40, 40))};
     window.import.OpenPictures = [&] { return files; };
     window.import.BtnAddClick();
-    window.idle();
+    window.waitForWalk();
     QCOMPARE(window.titles(), (QStringList{"one", "three"}));
     QCOMPARE(messages, QStringList{"不支持的文件"});
     // The last stored picture is the selected one.
@@ -110,7 +96,7 @@ void TestFrmMainImport::droppedFilesFilteredByExtension() {
     const QString picture = WriteJpeg(library.dir.filePath("DROP.JPG"), Ramp(50, 50));
     const QString letter = WriteJpeg(library.dir.filePath("letter.doc"), Ramp(50, 50));
     window.form.WMDropFiles({picture, letter});
-    window.idle();
+    window.waitForWalk();
     QCOMPARE(window.titles(), QStringList{"DROP"});
     QVERIFY(QFile::exists(picture));
 }
@@ -131,7 +117,7 @@ void TestFrmMainImport::watchedFolderAtStart() {
     window.import.StartWatch();
     QVERIFY(window.import.WatchThread());
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(picture), 10000);
-    window.idle();
+    window.waitForWalk();
     const std::vector<PicRow> rows = ListPictures(library.conn(), 1, "ID");
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].TID, 1);
@@ -157,7 +143,7 @@ void TestFrmMainImport::watchedFolderAtStart() {
     }
     growing.close();
     QTRY_VERIFY_WITH_TIMEOUT(!growing.exists(), 10000);
-    window.idle();
+    window.waitForWalk();
     QCOMPARE(ListPictures(library.conn(), 1, "ID").size(), size_t(3));
     QVERIFY(messages.isEmpty());
 
