@@ -13,6 +13,7 @@ namespace {
 QDateEdit* dateBox(QWidget* parent) {
     auto* box = new QDateEdit(QDate::currentDate(), parent);
     box->setCalendarPopup(true);
+    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd")); // as the list shows its times
     return box;
 }
 
@@ -68,6 +69,7 @@ void TFrmFind::FormCreate() {
     layout->addLayout(grid);
     layout->addStretch();
 
+    T6->setFocus(); // the title is typed straight away; Enter there presses OK
     connect(BtnReset, &QPushButton::clicked, this, &TFrmFind::BtnResetClick);
     connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
