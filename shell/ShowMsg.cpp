@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 std::function<void(const QString&)>& Hook() {
@@ -22,5 +23,6 @@ void ShowMsg(const QString& text) {
         return;
     }
     QMessageBox box(QMessageBox::Information, AppTitle, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
 }
