@@ -61,9 +61,14 @@ const QString HelpFile = QStringLiteral("说明.txt");
 TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FrmMain"));
     InputQuery = [this](const QString& caption, const QString& prompt, const QString& text) {
-        bool ok = false;
-        const QString answer = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, text, &ok);
-        return ok ? answer : text;
+        QInputDialog dialog(this);
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(text);
+        dialog.setOkButtonText(QStringLiteral("确定"));
+        dialog.setCancelButtonText(QStringLiteral("取消"));
+        dialog.resize(300, dialog.sizeHint().height()); // room for a category name
+        return dialog.exec() == QDialog::Accepted ? dialog.textValue() : text;
     };
     BuildWindow();
     FormCreate();
