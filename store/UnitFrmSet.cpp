@@ -22,6 +22,7 @@ const char* const PasswordStyle = "lineedit-password-character: 9679";
 
 QLineEdit* passwordField(QWidget* parent) {
     auto* field = new QLineEdit(parent);
+    field->setMinimumWidth(180);
     field->setEchoMode(QLineEdit::Password);
     field->setStyleSheet(QLatin1String(PasswordStyle));
     return field;
@@ -48,6 +49,7 @@ QSpinBox* spin(QWidget* parent, int minimum, int maximum, const QString& value) 
 TConfirmDialog::TConfirmDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("更改密码"));
     auto* form = new QFormLayout(this);
+    form->setSizeConstraint(QLayout::SetFixedSize);
     OldPassword = passwordField(this);
     NewPassword = passwordField(this);
     Confirmation = passwordField(this);
