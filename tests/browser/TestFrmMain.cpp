@@ -7,9 +7,9 @@
 #include "browser/UnitCategoryTree.h"
 #include "browser/UnitFRmAbout.h"
 #include "browser/UnitFrmMain.h"
-#include "shell/ShowMsg.h"
 #include "shell/UnitHookUnit.h"
 #include "shell/Version.h"
+#include "tests/shell/ShowMsgRecorder.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -20,6 +20,8 @@
 #include <QSplitter>
 #include <QTreeView>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -36,15 +38,12 @@ QString versionText() {
 class TestFrmMain : public QObject {
     Q_OBJECT
 
-    QStringList messages;
+    std::optional<ShowMsgRecorder> shown;
     QString answer; // what the input dialog "returns"
 
 private slots:
-    void init() {
-        messages.clear();
-        SetShowMsgHook([this](const QString& text) { messages << text; });
-    }
-    void cleanup() { SetShowMsgHook(nullptr); }
+    void init() { shown.emplace(); }
+    void cleanup() { shown.reset(); }
 
     void firstStartUsesDesignLayoutAndCloseWritesIt();
     void savedPreferencesAreRestored_data();
@@ -274,7 +273,7 @@ void TestFrmMain::newAndRenameCategory() {
     QCOMPARE(w.form.Tree1->CurrentName(), QStringLiteral("草"));
     QCOMPARE(prompts,
              (QStringList{"提示|输入新类别|", "提示|输入新类别|", "提示|输入类别|花", "提示|输入类别|花"}));
-    QVERIFY(messages.isEmpty());
+    QVERIFY(shown->messages.isEmpty());
 }
 
 void TestFrmMain::deleteCategoryGuards() {
@@ -290,7 +289,7 @@ void TestFrmMain::deleteCategoryGuards() {
         w.clickNode(id);
         w.form.N3Click();
     }
-    QCOMPARE(messages,
+    QCOMPARE(shown->messages,
              (QStringList{"不能删除最顶项", "有图片者不能删除", "有图片者不能删除", "有子项者不能删除"}));
     QCOMPARE(ListCategories(lib.conn()).size(), size_t(5));
 

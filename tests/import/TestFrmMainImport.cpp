@@ -3,16 +3,18 @@
 
 #include "browser/UnitFrmMain.h"
 #include "import/FrmMainImport.h"
-#include "shell/ShowMsg.h"
 #include "tests/browser/BrowserLibrary.h"
 #include "tests/browser/MainWindowFixture.h"
 #include "tests/import/ImportFixture.h"
+#include "tests/shell/ShowMsgRecorder.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -28,14 +30,11 @@ QStringList TempLeftovers() {
 
 class TestFrmMainImport : public QObject {
     Q_OBJECT
-    QStringList messages;
+    std::optional<ShowMsgRecorder> shown;
 
 private slots:
-    void init() {
-        messages.clear();
-        SetShowMsgHook([this](const QString& text) { messages << text; });
-    }
-    void cleanup() { SetShowMsgHook(nullptr); }
+    void init() { shown.emplace(); }
+    void cleanup() { shown.reset(); }
 
     void addCommandStoresChosenFilesInOrder();
     void pasteLeavesNoTemporaryFile();
@@ -54,7 +53,7 @@ void TestFrmMainImport::addCommandStoresChosenFilesInOrder() {
     window.import.BtnAddClick();
     window.waitForWalk();
     QCOMPARE(window.titles(), (QStringList{"one", "three"}));
-    QCOMPARE(messages, QStringList{"不支持的文件"});
+    QCOMPARE(shown->messages, QStringList{"不支持的文件"});
     // The last stored picture is the selected one.
     QCOMPARE(window.form.SelectedIDs().size(), 1);
     QCOMPARE(window.form.FocusedID(), window.form.List().Row(1).ID);
@@ -78,7 +77,7 @@ void TestFrmMainImport::pasteLeavesNoTemporaryFile() {
     QVERIFY(row.PicName.startsWith("~SM"));
     QCOMPARE(QSize(row.WidthX, row.HeightX), QSize(64, 48));
     QCOMPARE(window.form.FocusedID(), row.ID);
-    QVERIFY(messages.isEmpty());
+    QVERIFY(shown->messages.isEmpty());
 }
 
 void TestFrmMainImport::pasteWithoutPicture() {
@@ -86,7 +85,7 @@ void TestFrmMainImport::pasteWithoutPicture() {
     Window window;
     QGuiApplication::clipboard()->setText("only text");
     window.import.BtnPasteClick();
-    QCOMPARE(messages, QStringList{"剪切板没有图片"});
+    QCOMPARE(shown->messages, QStringList{"剪切板没有图片"});
     QCOMPARE(window.form.List().Count(), 0);
 }
 
@@ -124,7 +123,7 @@ void TestFrmMainImport::watchedFolderAtStart() {
     QCOMPARE(ListPictures(library.conn(), other, "ID").size(), size_t(0));
     QVERIFY(QFile::exists(broken));
     QVERIFY(QFile::exists(text));
-    QVERIFY(messages.isEmpty());
+    QVERIFY(shown->messages.isEmpty());
 
     // A picture arriving later is taken once settled; one still growing is left until it stops.
     const QString later = WriteJpeg(watched.filePath("later.jpg"), Ramp(60, 40));
@@ -145,7 +144,7 @@ void TestFrmMainImport::watchedFolderAtStart() {
     QTRY_VERIFY_WITH_TIMEOUT(!growing.exists(), 10000);
     window.waitForWalk();
     QCOMPARE(ListPictures(library.conn(), 1, "ID").size(), size_t(3));
-    QVERIFY(messages.isEmpty());
+    QVERIFY(shown->messages.isEmpty());
 
     window.import.StopWatch();
     QTRY_VERIFY_WITH_TIMEOUT(!window.import.WatchThread(), 2000);
