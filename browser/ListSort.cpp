@@ -26,10 +26,6 @@ QString SortFieldOf(int entry) {
     return QString::fromLatin1(SortEntries[entry].field);
 }
 
-QString NormalizedSortStr(const QString& sortStr) {
-    return SortFieldOf(SortEntryOf(sortStr));
-}
-
 int SortEntryForCaption(const QString& caption) {
     // The header says "大小(K)" where the menu says "大小"; the rest read alike.
     if (caption == QStringLiteral("大小(K)")) return SortEntryOf(QStringLiteral("SizeX"));

@@ -19,8 +19,6 @@ extern const std::array<SortEntry, SortEntryCount> SortEntries;
 int SortEntryOf(const QString& sortStr);
 // The field of an entry; any index outside BtnSort1..BtnSort9 gives "ID".
 QString SortFieldOf(int entry);
-// A saved or chosen text as the list uses it: one of the ten fields, else "ID".
-QString NormalizedSortStr(const QString& sortStr);
 // The entry a report-view header caption sorts by; "ID", "Hide" and anything unknown give the ID entry.
 int SortEntryForCaption(const QString& caption);
 // Whether the list query returns a column of this name (letter case ignored), so that it can be
