@@ -55,8 +55,17 @@ int main(int argc, char** argv)
     const QString name = rest.takeFirst();
     for (const CliCommand* c : commands()) {
         if (name == QLatin1String(c->name)) {
-            CliContext ctx{QDir(library).absolutePath(), json, rest, out, err};
-            return c->handler(ctx);
+            // The command's messages are kept until it ends, so that a refusal without a word
+            // of its own can be told apart and answered with the command's usage.
+            QString errText;
+            QTextStream commandErr(&errText);
+            CliContext ctx{QDir(library).absolutePath(), json, rest, out, commandErr};
+            const int code = c->handler(ctx);
+            commandErr.flush();
+            err << errText;
+            if (code == CliUsage && errText.isEmpty())
+                err << "usage: morvane-cli " << c->name << (*c->usage ? " " : "") << c->usage << "\n";
+            return code;
         }
     }
     err << "unknown command: " << name << "\n";

@@ -54,6 +54,8 @@ void TestCliCommands::find() {
     QFETCH(QStringList, ids);
     const CliRunner::Run run = cli(lib_->dir.path(), QStringList{"find"} + args);
     QCOMPARE(run.code, code);
+    // A refused command line says why, at least with the command's usage.
+    if (code == 2) QVERIFY2(!run.err.trimmed().isEmpty(), "wrong usage without a message");
     QStringList found;
     for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts))
         found << line.section('\t', 0, 0);
