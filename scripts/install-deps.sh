@@ -11,7 +11,7 @@ packages=(
   libopenjp2-7-dev
   nettle-dev
   libxcb1-dev libxcb-keysyms1-dev
-  fonts-noto-cjk
+  fonts-noto-cjk qt6-translations-l10n
   libbenchmark-dev
   xvfb xdotool xclip x11-utils python3
 )

@@ -8,6 +8,8 @@
 #include "store/UnitDM.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
     // The guard comes first: a second start neither builds the global state nor opens the library.
@@ -16,6 +18,10 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     instance.listen();
+    // The toolkit's own dialogs and menus (file chooser, date picker, edit menus) speak Chinese too.
+    QTranslator toolkitTexts;
+    if (toolkitTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&toolkitTexts);
 
     // The preference key comes from the executable's name; the application title (AppTitle) plays
     // no part in it.
