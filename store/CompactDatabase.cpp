@@ -12,6 +12,8 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -79,17 +81,49 @@ bool syncPath(const QString& path, bool directory) {
 }
 
 // Replaces the backup whole or not at all, synced, so that a crash or a full disk never leaves a
-// half-written backup in place of a good one.
-bool copyFileSynced(const QString& from, const QString& to) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) return false;
+// half-written backup in place of a good one. `read` hands out the source in chunks, an empty
+// one at its end; false when it cannot be read.
+bool copyFileSynced(const std::function<bool(QByteArray&)>& read, const QString& to) {
     QSaveFile out(to);
     if (!out.open(QIODevice::WriteOnly)) return false;
     QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) return false;
+    do {
+        if (!read(chunk) || out.write(chunk) != chunk.size()) return false;
+    } while (!chunk.isEmpty());
+    return out.commit();
+}
+
+// The library read through the engine's own descriptor while `locked` holds it: opening and
+// closing another descriptor of the file would drop every lock this process has on it, as POSIX
+// locks belong to the process, not to a descriptor.
+bool copyLibrarySynced(DbConnection& locked, const QString& source, const QString& to) {
+    constexpr qint64 ChunkBytes = 1 << 20;
+    if (!locked.isOpen()) {
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly)) return false;
+        return copyFileSynced(
+            [&](QByteArray& chunk) {
+                chunk = in.read(ChunkBytes);
+                return in.error() == QFileDevice::NoError;
+            },
+            to);
     }
-    return in.error() == QFileDevice::NoError && out.commit();
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(locked.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return false;
+    qint64 at = 0;
+    return copyFileSynced(
+        [&](QByteArray& chunk) {
+            chunk.resize(qMin(ChunkBytes, qint64(size) - at));
+            if (!chunk.isEmpty() &&
+                file->pMethods->xRead(file, chunk.data(), int(chunk.size()), at) != SQLITE_OK)
+                return false;
+            at += chunk.size();
+            return true;
+        },
+        to);
 }
 
 // A run that was killed leaves its copy and perhaps a half-written backup (QSaveFile's
@@ -126,6 +160,16 @@ void writeCheckedCopy(DbConnection& conn, const QString& temp, const QString& pa
     }
     checkCopy(temp, salvage.copied);
 }
+
+// Synced and renamed over the library, so that a crash leaves the old file or the whole new one.
+// A connection that still holds the old file is refused its next write ("readonly database"), so
+// nothing it writes afterwards is lost unseen.
+void renameOver(const QString& libraryPath, const QString& copyPath) {
+    if (!syncPath(copyPath, false)) throw DbError(0, QStringLiteral("cannot sync %1").arg(copyPath));
+    if (std::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(libraryPath).constData()) != 0)
+        throw DbError(0, QStringLiteral("cannot replace %1").arg(libraryPath));
+    syncPath(QFileInfo(libraryPath).absolutePath(), true);
+}
 } // namespace
 
 CompactReport CompactLibrary(const QString& libraryDir) {
@@ -144,7 +188,20 @@ CompactReport CompactLibrary(const QString& libraryDir) {
     } catch (const DbError& e) {
         report.error = e.message;
     }
-    if (!copyFileSynced(source, backup)) {
+    // Other processes may have the library open. From the backup until the copy has replaced the
+    // library they cannot write (they wait, or report the library busy), so that nothing they
+    // commit is missing from the copy.
+    DbConnection writers;
+    if (conn.isOpen()) {
+        try {
+            OpenLibraryFile(writers, source);
+            writers.begin();
+        } catch (const DbError& e) {
+            report.error = e.message;
+            return report;
+        }
+    }
+    if (!copyLibrarySynced(writers, source, backup)) {
         report.result = CompactCopyFailed;
         report.error = QStringLiteral("cannot copy %1 to %2").arg(source, backup);
         return report;
@@ -154,21 +211,20 @@ CompactReport CompactLibrary(const QString& libraryDir) {
     try {
         const QString password = DbConnectionString::parse(LibraryConnStr(source)).password;
         writeCheckedCopy(conn, temp, password, report);
-        conn.close();
-        if (!syncPath(temp, false)) throw DbError(0, QStringLiteral("cannot sync %1").arg(temp));
     } catch (const DbError& e) {
         conn.close();
         QFile::remove(temp);
         report = CompactReport{CompactFailed, false, 0, 0, e.message};
         return report;
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(source).constData()) != 0) {
+    conn.close();
+    try {
+        renameOver(source, temp);
+    } catch (const DbError& e) {
         QFile::remove(temp);
-        report =
-            CompactReport{CompactCopyFailed, false, 0, 0, QStringLiteral("cannot replace %1").arg(source)};
+        report = CompactReport{CompactCopyFailed, false, 0, 0, e.message};
         return report;
     }
-    syncPath(QFileInfo(source).absolutePath(), true);
     report.result = CompactOk;
     return report;
 }

@@ -72,6 +72,7 @@ private slots:
     void fullDiskLosesNothing_data();
     void fullDiskLosesNothing();
     void killedCompactionLeavesAWholeLibrary();
+    void writesDuringCompactionSurvive();
 };
 
 void TestCompactDatabase::compactionShrinksAndKeepsEveryRow() {
@@ -219,5 +220,42 @@ void TestCompactDatabase::killedCompactionLeavesAWholeLibrary() {
     QCOMPARE(QDir(lib.dir.path()).entryList({"Pic.mdb*"}, QDir::Files),
              (QStringList{"Pic.mdb", "Pic.mdb.bak"}));
 }
+
+// Another process (the running program, a second command) may write while the library is
+// compacted: each of its pictures is either in the library afterwards or refused with an error.
+void TestCompactDatabase::writesDuringCompactionSurvive() {
+    if (!QFile::exists(CliRunner::program())) QSKIP("morvane-cli is not built beside the tests");
+    LibraryFixture lib;
+    fill(lib, 150, 60000);
+    for (int id = 1; id <= 150; id += 2)
+        DeletePicture(lib.conn, id);
+    lib.conn.close();
+
+    CliRunner runner;
+    QProcess p;
+    runner.prepare(p, lib.dir.path(), {"compact"});
+    p.start();
+    QVERIFY(p.waitForStarted());
+    QList<int> stored;
+    PicRow row;
+    row.TID = 1;
+    while (p.state() == QProcess::Running) {
+        try {
+            DbConnection writer;
+            OpenLibraryFile(writer, lib.path());
+            stored << InsertPicture(writer, row, "P", "S");
+        } catch (const DbError&) {
+            // Refused: the writer knows its picture was not stored.
+        }
+        QCoreApplication::processEvents();
+    }
+    p.waitForFinished();
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(!stored.isEmpty());
+    OpenLibraryFile(lib.conn, lib.path());
+    for (int id : stored)
+        QVERIFY2(ReadPicRow(lib.conn, id), qPrintable(QString("picture %1 is lost").arg(id)));
+}
+
 QTEST_GUILESS_MAIN(TestCompactDatabase)
 #include "TestCompactDatabase.moc"
