@@ -61,6 +61,12 @@ void fill(LibraryFixture& lib, int count, int size) {
         InsertPicture(lib.conn, row, pictureBytes(i, size), pictureBytes(-i - 2, 300));
     }
 }
+// Large enough for a compaction that takes a while, with every other picture deleted.
+void fillWithGaps(LibraryFixture& lib) {
+    fill(lib, 150, 60000);
+    for (int id = 1; id <= 150; id += 2)
+        DeletePicture(lib.conn, id);
+}
 } // namespace
 
 class TestCompactDatabase : public QObject {
@@ -184,9 +190,7 @@ void TestCompactDatabase::fullDiskLosesNothing() {
 void TestCompactDatabase::killedCompactionLeavesAWholeLibrary() {
     if (!QFile::exists(CliRunner::program())) QSKIP("morvane-cli is not built beside the tests");
     LibraryFixture lib;
-    fill(lib, 150, 60000);
-    for (int id = 1; id <= 150; id += 2)
-        DeletePicture(lib.conn, id);
+    fillWithGaps(lib);
     const std::map<int, QByteArray> rows = readableRows(lib.conn);
     lib.conn.close();
 
@@ -226,9 +230,7 @@ void TestCompactDatabase::killedCompactionLeavesAWholeLibrary() {
 void TestCompactDatabase::writesDuringCompactionSurvive() {
     if (!QFile::exists(CliRunner::program())) QSKIP("morvane-cli is not built beside the tests");
     LibraryFixture lib;
-    fill(lib, 150, 60000);
-    for (int id = 1; id <= 150; id += 2)
-        DeletePicture(lib.conn, id);
+    fillWithGaps(lib);
     lib.conn.close();
 
     CliRunner runner;
