@@ -83,9 +83,10 @@ bool syncPath(const QString& path, bool directory) {
 // Replaces the backup whole or not at all, synced, so that a crash or a full disk never leaves a
 // half-written backup in place of a good one. `read` hands out the source in chunks, an empty
 // one at its end; false when it cannot be read.
-bool copyFileSynced(const std::function<bool(QByteArray&)>& read, const QString& to) {
+bool copyFileSynced(const std::function<bool(QByteArray&)>& read, const QString& to,
+                    QFile::Permissions permissions) {
     QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(permissions)) return false;
     QByteArray chunk;
     do {
         if (!read(chunk) || out.write(chunk) != chunk.size()) return false;
@@ -98,6 +99,8 @@ bool copyFileSynced(const std::function<bool(QByteArray&)>& read, const QString&
 // locks belong to the process, not to a descriptor.
 bool copyLibrarySynced(DbConnection& locked, const QString& source, const QString& to) {
     constexpr qint64 ChunkBytes = 1 << 20;
+    // A private library gets a private backup.
+    const QFile::Permissions permissions = QFile::permissions(source);
     if (!locked.isOpen()) {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly)) return false;
@@ -106,7 +109,7 @@ bool copyLibrarySynced(DbConnection& locked, const QString& source, const QStrin
                 chunk = in.read(ChunkBytes);
                 return in.error() == QFileDevice::NoError;
             },
-            to);
+            to, permissions);
     }
     sqlite3_file* file = nullptr;
     sqlite3_int64 size = 0;
@@ -123,7 +126,7 @@ bool copyLibrarySynced(DbConnection& locked, const QString& source, const QStrin
             at += chunk.size();
             return true;
         },
-        to);
+        to, permissions);
 }
 
 // A run that was killed leaves its copy and perhaps a half-written backup (QSaveFile's
@@ -165,6 +168,9 @@ void writeCheckedCopy(DbConnection& conn, const QString& temp, const QString& pa
 // A connection that still holds the old file is refused its next write ("readonly database"), so
 // nothing it writes afterwards is lost unseen.
 void renameOver(const QString& libraryPath, const QString& copyPath) {
+    // The copy was made with the default mode; a library kept private stays private.
+    if (!QFile::setPermissions(copyPath, QFile::permissions(libraryPath)))
+        throw DbError(0, QStringLiteral("cannot set the mode of %1").arg(copyPath));
     if (!syncPath(copyPath, false)) throw DbError(0, QStringLiteral("cannot sync %1").arg(copyPath));
     if (std::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(libraryPath).constData()) != 0)
         throw DbError(0, QStringLiteral("cannot replace %1").arg(libraryPath));

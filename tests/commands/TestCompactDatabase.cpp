@@ -92,11 +92,17 @@ void TestCompactDatabase::compactionShrinksAndKeepsEveryRow() {
     const std::map<int, QByteArray> before = readableRows(lib.conn);
     lib.conn.close();
     const QByteArray original = fileBytes(lib.path());
+    // A library kept private stays private, and so does its backup (the mask drops the bits
+    // for the user running the test, which repeat the owner's).
+    const QFile::Permissions privateFile = QFile::ReadOwner | QFile::WriteOwner;
+    QVERIFY(QFile::setPermissions(lib.path(), privateFile));
 
     const CompactReport report = CompactLibrary(lib.dir.path());
     QVERIFY2(report.result == CompactOk, qPrintable(report.error));
     QVERIFY(!report.repaired);
     QCOMPARE(fileBytes(lib.path() + ".bak"), original);
+    QCOMPARE(QFile::permissions(lib.path()) & ~QFile::Permissions(0x0F00), privateFile);
+    QCOMPARE(QFile::permissions(lib.path() + ".bak") & ~QFile::Permissions(0x0F00), privateFile);
     QVERIFY(QFileInfo(lib.path()).size() < original.size() / 2);
     QVERIFY(!QFile::exists(lib.path() + ".compact"));
     OpenLibraryFile(lib.conn, lib.path());
