@@ -1,4 +1,5 @@
-// verify: every stored picture and thumbnail deciphers and decodes; every link has its holder.
+// verify: every stored picture and thumbnail deciphers and decodes; every link has its holder;
+// every picture has its category.
 
 #include "cli/CliLibrary.h"
 #include "shell/UnitGlobal.h"
@@ -34,6 +35,19 @@ bool verifyLinks(CliContext& ctx, DbConnection& conn) {
     return sound;
 }
 
+// A picture outside every category is shown nowhere in the program.
+bool verifyCategories(CliContext& ctx, DbConnection& conn) {
+    DbQuery homeless(conn, QStringLiteral("SELECT p.ID, p.TID FROM Pic p WHERE"
+                                          " NOT EXISTS (SELECT 1 FROM sType t WHERE t.ID = p.TID)"
+                                          " ORDER BY p.ID"));
+    bool sound = true;
+    while (homeless.next()) {
+        ctx.err << homeless.integer(0) << ": in category " << homeless.integer(1) << ", which is gone\n";
+        sound = false;
+    }
+    return sound;
+}
+
 int runVerify(CliContext& ctx) {
     if (!ctx.args.isEmpty()) return CliUsage;
     DbConnection conn;
@@ -44,6 +58,7 @@ int runVerify(CliContext& ctx) {
         for (int id : ids)
             sound = verifyHolder(ctx, conn, id) && sound;
         sound = verifyLinks(ctx, conn) && sound;
+        sound = verifyCategories(ctx, conn) && sound;
         if (sound) ctx.out << ids.size() << " pictures verified\n";
     } catch (const DbError& e) {
         ctx.err << "cannot read the picture table: " << e.message << "\n";

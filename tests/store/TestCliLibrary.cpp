@@ -174,6 +174,15 @@ void TestCliLibrary::verifyReportsDamagedRow() {
     const QList<QByteArray> lines = run.err.trimmed().split('\n');
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines[0].startsWith(QByteArray::number(bad) + ":"));
+
+    // A picture whose category is gone (a repair could not read the category's row) is shown
+    // nowhere in the program.
+    lib.conn.exec("UPDATE Pic SET PicData = (SELECT PicData FROM Pic WHERE ID = 1) WHERE ID = ?", {bad});
+    lib.conn.exec("UPDATE Pic SET TID = 77 WHERE ID = ?", {bad});
+    const Run orphan = cli(lib.dir.path(), {"verify"});
+    QCOMPARE(orphan.code, 1);
+    QVERIFY2(orphan.err.startsWith(QByteArray::number(bad) + ":") && orphan.err.contains("77"),
+             orphan.err.constData());
 }
 
 void TestCliLibrary::unusableLibraryIsUsageError() {
