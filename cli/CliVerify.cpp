@@ -23,29 +23,30 @@ bool verifyHolder(CliContext& ctx, DbConnection& conn, int id) {
     }
 }
 
-bool verifyLinks(CliContext& ctx, DbConnection& conn) {
-    DbQuery orphans(conn, QStringLiteral("SELECT l.ID, l.LinkID FROM Pic l WHERE l.LinkID > 0 AND"
-                                         " NOT EXISTS (SELECT 1 FROM Pic h WHERE h.ID = l.LinkID)"
-                                         " ORDER BY l.ID"));
+// Rows of `sql` (a picture's ID and the ID it names) whose named row is gone, one line each.
+bool reportGone(CliContext& ctx, DbConnection& conn, const char* sql, const char* names) {
+    DbQuery rows(conn, QString::fromLatin1(sql));
     bool sound = true;
-    while (orphans.next()) {
-        ctx.err << orphans.integer(0) << ": links to " << orphans.integer(1) << ", which is gone\n";
+    while (rows.next()) {
+        ctx.err << rows.integer(0) << ": " << names << " " << rows.integer(1) << ", which is gone\n";
         sound = false;
     }
     return sound;
 }
 
+bool verifyLinks(CliContext& ctx, DbConnection& conn) {
+    return reportGone(ctx, conn,
+                      "SELECT l.ID, l.LinkID FROM Pic l WHERE l.LinkID > 0 AND"
+                      " NOT EXISTS (SELECT 1 FROM Pic h WHERE h.ID = l.LinkID) ORDER BY l.ID",
+                      "links to");
+}
+
 // A picture outside every category is shown nowhere in the program.
 bool verifyCategories(CliContext& ctx, DbConnection& conn) {
-    DbQuery homeless(conn, QStringLiteral("SELECT p.ID, p.TID FROM Pic p WHERE"
-                                          " NOT EXISTS (SELECT 1 FROM sType t WHERE t.ID = p.TID)"
-                                          " ORDER BY p.ID"));
-    bool sound = true;
-    while (homeless.next()) {
-        ctx.err << homeless.integer(0) << ": in category " << homeless.integer(1) << ", which is gone\n";
-        sound = false;
-    }
-    return sound;
+    return reportGone(ctx, conn,
+                      "SELECT p.ID, p.TID FROM Pic p WHERE"
+                      " NOT EXISTS (SELECT 1 FROM sType t WHERE t.ID = p.TID) ORDER BY p.ID",
+                      "in category");
 }
 
 int runVerify(CliContext& ctx) {
