@@ -6,14 +6,12 @@
 #include <vector>
 
 namespace {
-std::vector<const CliCommand*>& commands()
-{
+std::vector<const CliCommand*>& commands() {
     static std::vector<const CliCommand*> list;
     return list;
 }
 
-int usage(QTextStream& err)
-{
+int usage(QTextStream& err) {
     err << "usage: morvane-cli [--library DIR] [--json] COMMAND [ARGS...]\n";
     for (const CliCommand* c : commands())
         err << "  " << c->name << (*c->usage ? " " : "") << c->usage << "\n";
@@ -22,13 +20,11 @@ int usage(QTextStream& err)
 } // namespace
 
 CliCommand::CliCommand(const char* name, const char* usage, CliHandler handler)
-    : name(name), usage(usage), handler(handler)
-{
+    : name(name), usage(usage), handler(handler) {
     commands().push_back(this);
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -40,8 +36,7 @@ int main(int argc, char** argv)
     QStringList rest;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--library") {
-            if (i + 1 >= args.size())
-                return usage(err);
+            if (i + 1 >= args.size()) return usage(err);
             library = args[++i];
         } else if (args[i] == "--json") {
             json = true;
@@ -49,8 +44,7 @@ int main(int argc, char** argv)
             rest << args[i];
         }
     }
-    if (rest.isEmpty())
-        return usage(err);
+    if (rest.isEmpty()) return usage(err);
 
     const QString name = rest.takeFirst();
     for (const CliCommand* c : commands()) {
