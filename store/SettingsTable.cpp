@@ -3,6 +3,8 @@
 #include "shell/UnitLib.h"
 #include "store/DbQuery.h"
 
+#include <QDir>
+
 const QStringList& SettingKeys() {
     static const QStringList keys = {"Auto", "WatchDir", "UserWatch", "USEWH",
                                      "MW",   "MH",       "USEPASS",   "PASSWORD"};
@@ -31,7 +33,9 @@ bool IsSettableValue(const QString& key, const QString& value) {
     const auto is = [&](const char* name) {
         return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     };
-    if (is("WatchDir")) return true;
+    // The watcher takes in and deletes files there: a relative path would name a folder that
+    // depends on where the program was started.
+    if (is("WatchDir")) return value.isEmpty() || QDir::isAbsolutePath(value);
     if (is("UserWatch") || is("USEWH") || is("USEPASS"))
         return value == QLatin1String("0") || value == QLatin1String("1");
     if (!IsValidValue(value, 1)) return false;

@@ -17,6 +17,7 @@ std::optional<QString> ReadSetting(DbConnection& conn, const QString& key);
 void WriteSetting(DbConnection& conn, const QString& key, const QString& value);
 
 // The settings dialog's checks for the seven keys it writes: "Auto" a whole number,
-// "MW"/"MH" whole numbers from 100 to 2048, the switches "0" or "1", "WatchDir" any text.
+// "MW"/"MH" whole numbers from 100 to 2048, the switches "0" or "1",
+// "WatchDir" empty or an absolute path (which need not exist yet).
 // "PASSWORD" and unknown keys are never accepted here.
 bool IsSettableValue(const QString& key, const QString& value);

@@ -180,6 +180,12 @@ void TestUnitDM::settableValues_data() {
                                   << "yes" << false;
     QTest::newRow("watch dir") << "WatchDir"
                                << "" << true;
+    QTest::newRow("watch dir absolute, not yet made") << "WatchDir"
+                                                      << "/no/such/folder/yet" << true;
+    QTest::newRow("watch dir relative") << "WatchDir"
+                                        << "../../etc" << false;
+    QTest::newRow("watch dir bare name") << "WatchDir"
+                                         << "in" << false;
     QTest::newRow("password") << "PASSWORD"
                               << "x" << false;
     QTest::newRow("unknown") << "Colour"
