@@ -129,6 +129,21 @@ bool copyLibrarySynced(DbConnection& locked, const QString& source, const QStrin
         to, permissions);
 }
 
+// A file the engine calls damaged (most often one cut short) is opened for repair instead, so
+// that the rows it still holds are salvaged. A wrong key or a foreign file fail as before.
+void openLibraryOrRepair(DbConnection& conn, const QString& source) {
+    try {
+        OpenLibraryFile(conn, source);
+    } catch (const DbError& e) {
+        if ((e.code & 0xff) != SQLITE_CORRUPT) throw;
+        try {
+            conn.openForRepair(LibraryConnStr(source));
+        } catch (const DbError&) {
+            throw e;
+        }
+    }
+}
+
 // A run that was killed leaves its copy and perhaps a half-written backup (QSaveFile's
 // "Pic.mdb.bak.XXXXXX"); each is as large as the library, so they go before the next run.
 void removeLeftovers(const QString& source) {
@@ -190,7 +205,7 @@ CompactReport CompactLibrary(const QString& libraryDir) {
     // backup is a consistent file.
     DbConnection conn;
     try {
-        OpenLibraryFile(conn, source);
+        openLibraryOrRepair(conn, source);
     } catch (const DbError& e) {
         report.error = e.message;
     }
@@ -200,7 +215,7 @@ CompactReport CompactLibrary(const QString& libraryDir) {
     DbConnection writers;
     if (conn.isOpen()) {
         try {
-            OpenLibraryFile(writers, source);
+            openLibraryOrRepair(writers, source);
             writers.begin();
         } catch (const DbError& e) {
             report.error = e.message;

@@ -28,15 +28,20 @@ DbConnection::~DbConnection() {
 }
 
 void DbConnection::open(const QString& connStr) {
-    openFile(connStr, false);
+    openFile(connStr, OpenMode::Existing);
 }
 
 void DbConnection::create(const QString& connStr) {
-    openFile(connStr, true);
+    openFile(connStr, OpenMode::Create);
 }
 
-void DbConnection::openFile(const QString& connStr, bool create) {
+void DbConnection::openForRepair(const QString& connStr) {
+    openFile(connStr, OpenMode::Repair);
+}
+
+void DbConnection::openFile(const QString& connStr, OpenMode mode) {
     close();
+    const bool create = mode == OpenMode::Create;
     const DbConnectionString parts = DbConnectionString::parse(connStr);
     const QFileInfo file(parts.path);
     if (create && file.exists()) throw DbError(0, QStringLiteral("%1 exists already").arg(parts.path));
@@ -56,6 +61,9 @@ void DbConnection::openFile(const QString& connStr, bool create) {
         if (!version.next() || version.text(0).isEmpty())
             throw DbError(0, QStringLiteral("the database engine has no encryption"));
         sqlite3_busy_timeout(db_, 5000);
+        // Set before the first read: with it the engine reads the pages a cut-off file still
+        // has instead of refusing the file as a whole.
+        if (mode == OpenMode::Repair) exec(QStringLiteral("PRAGMA writable_schema = ON"));
         // Reading the schema is the first read of the file: a wrong key, a foreign file or a
         // damaged first page fail here.
         DbQuery schema(*this, QStringLiteral("SELECT count(*) FROM sqlite_master"));

@@ -2,9 +2,11 @@
 // untouched by a failure, a full disk or a killed run.
 
 #include "CliRunner.h"
+#include "CommandsFixture.h"
 #include "store/CompactDatabase.h"
 #include "store/DbQuery.h"
 #include "store/PicTable.h"
+#include "store/SettingsTable.h"
 #include "tests/store/LibraryFixture.h"
 
 #include <QDir>
@@ -75,6 +77,9 @@ private slots:
     void initTestCase() { LibraryFixture lib; }
     void compactionShrinksAndKeepsEveryRow();
     void damagedPagesAreSalvagedRowByRow();
+    void truncatedLibraryIsSalvaged();
+    void unreadableFileIsLeftAlone_data();
+    void unreadableFileIsLeftAlone();
     void fullDiskLosesNothing_data();
     void fullDiskLosesNothing();
     void killedCompactionLeavesAWholeLibrary();
@@ -147,6 +152,75 @@ void TestCompactDatabase::damagedPagesAreSalvagedRowByRow() {
     PicRow row;
     row.TID = 1;
     QCOMPARE(InsertPicture(lib.conn, row, "P", "S"), 42);
+}
+
+// A library cut short (a copy that stopped halfway, a full disk) is refused by the normal open;
+// the rows of the part that is left are still taken over.
+void TestCompactDatabase::truncatedLibraryIsSalvaged() {
+    LibraryFixture lib;
+    constexpr int Pictures = 15;
+    AddNoisePictures(lib.conn, Pictures);
+    lib.conn.close();
+    QVERIFY(QFile::resize(lib.path(), QFileInfo(lib.path()).size() / 2));
+    const QByteArray cut = fileBytes(lib.path());
+    QVERIFY_THROWS_EXCEPTION(DbError, OpenLibraryFile(lib.conn, lib.path()));
+
+    const CompactReport report = CompactLibrary(lib.dir.path());
+    QVERIFY2(report.result == CompactOk, qPrintable(report.error));
+    QVERIFY(report.repaired);
+    QCOMPARE(fileBytes(lib.path() + ".bak"), cut);
+
+    OpenLibraryFile(lib.conn, lib.path());
+    DbQuery check(lib.conn, "PRAGMA quick_check");
+    QVERIFY(check.next());
+    QCOMPARE(check.text(0), "ok");
+    const std::vector<int> kept = HolderIDs(lib.conn);
+    QCOMPARE(qint64(kept.size()) + report.lostPictures, qint64(Pictures));
+    // The pictures were stored one after another, so the first ones lie wholly in the part left.
+    QVERIFY2(kept.size() >= Pictures / 3, qPrintable(QString::number(kept.size())));
+    QCOMPARE(kept.back(), int(kept.size()));
+    for (int id : kept) {
+        const std::optional<PicBlobs> blobs = ReadPicBlobs(lib.conn, id);
+        QVERIFY(blobs);
+        QVERIFY2(DecodeStoredPicture(blobs->PicData, Global->PicKey).ok(), qPrintable(QString::number(id)));
+        QVERIFY2(DecodeStoredThumbnail(blobs->SmallPic, Global->PicKey).ok(), qPrintable(QString::number(id)));
+    }
+    QCOMPARE(ReadSetting(lib.conn, "MW"), "800");
+}
+
+void TestCompactDatabase::unreadableFileIsLeftAlone_data() {
+    QTest::addColumn<QByteArray>("content");
+    QByteArray otherKey;
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("other.mdb");
+        CreateLibraryWith("Data Source=" + path + ";Database Password=other");
+        DbConnection conn;
+        conn.open("Data Source=" + path + ";Database Password=other");
+        AddNoisePictures(conn, 4);
+        conn.close();
+        otherKey = fileBytes(path);
+    }
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("foreign") << pictureBytes(7, 50000);
+    QTest::newRow("other key") << otherKey;
+    QTest::newRow("other key, cut short") << otherKey.left(otherKey.size() / 2);
+}
+
+void TestCompactDatabase::unreadableFileIsLeftAlone() {
+    QFETCH(QByteArray, content);
+    LibraryFixture lib;
+    lib.conn.close();
+    {
+        QFile f(lib.path());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(content), content.size());
+    }
+    const CompactReport report = CompactLibrary(lib.dir.path());
+    QCOMPARE(report.result, int(CompactFailed));
+    QVERIFY(!report.error.isEmpty());
+    QCOMPARE(fileBytes(lib.path()), content);
+    QVERIFY(!QFile::exists(lib.path() + ".compact"));
 }
 
 void TestCompactDatabase::fullDiskLosesNothing_data() {
