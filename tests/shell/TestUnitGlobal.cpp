@@ -37,13 +37,17 @@ private slots:
         QCOMPARE(DefaultTitle(exePath), title);
     }
 
-    // The chosen secrets must survive the round trip through the stored texts.
+    // The stored texts must decipher to the chosen secrets; the test knows them only by digest,
+    // so the secrets are written nowhere in the clear.
     void builtInTextsDecipherToTheChosenValues() {
         TGlobal global;
-        QCOMPARE(global.ConnStr, QString("Data Source=%s;Database Password=Qw7zXe4Rt9Lk"));
-        QCOMPARE(global.PicKey, QString("pK3vN8sD2fH6"));
-        QCOMPARE(EncipherText("Qw7zXe4Rt9Lk").size(), 16);
-        QCOMPARE(EncipherText("pK3vN8sD2fH6").size(), 16);
+        const QString prefix = "Data Source=%s;Database Password=";
+        QVERIFY(global.ConnStr.startsWith(prefix));
+        const QString password = global.ConnStr.mid(prefix.size());
+        QCOMPARE(HashPassword(password), QString("80717B4617249B60A93101D3DA0748AA8DC32237"));
+        QCOMPARE(HashPassword(global.PicKey), QString("4CE9F30647377B273E474F6718CBF3CCF30D6CD0"));
+        QCOMPARE(EncipherText(password).size(), 16);
+        QCOMPARE(EncipherText(global.PicKey).size(), 16);
     }
 
     void constructorFillsPathsAndExtensions() {

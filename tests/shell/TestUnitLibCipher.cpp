@@ -85,8 +85,8 @@ private slots:
     void textCipher_data() {
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("base64");
-        QTest::newRow("ascii") << "Qw7zXe4Rt9Lk"
-                               << "RqHuSlUGkzn24zrL";
+        QTest::newRow("ascii") << "Picture pass"
+                               << "R38+freaugT+GVIY";
         QTest::newRow("chinese, padded") << QString::fromUtf8("图片管理") << "2otnbxZhLzE=";
         QTest::newRow("empty") << ""
                                << "";
