@@ -2,11 +2,10 @@
 
 #include "browser/ListSort.h"
 #include "store/PicRecord.h"
+#include "store/PicTable.h"
 
 #include <QMutexLocker>
 #include <QTimer>
-
-#include <sqlite3.h>
 
 namespace {
 // A slice gives the event loop back after this long, so painting and returning thumbnails keep up.
@@ -15,37 +14,6 @@ constexpr int SliceMs = 12;
 // than per row, while still giving both cores work early in the walk.
 constexpr size_t DecodeBatch = 16;
 } // namespace
-
-// The one-row thumbnail query of the walk, prepared once and run for every row: preparing it
-// afresh each time cost more than running it.
-class ThumbnailQuery {
-public:
-    explicit ThumbnailQuery(DbConnection& conn) : conn_(conn) {
-        conn_.check(
-            sqlite3_prepare_v2(conn_.handle(), "SELECT SmallPic FROM Pic WHERE ID = ?", -1, &stmt_, nullptr));
-    }
-    ~ThumbnailQuery() { sqlite3_finalize(stmt_); }
-    ThumbnailQuery(const ThumbnailQuery&) = delete;
-    ThumbnailQuery& operator=(const ThumbnailQuery&) = delete;
-
-    // The SmallPic a row shows (its holder's for a link); empty when there is none.
-    QByteArray Read(const PicRow& row) {
-        conn_.check(sqlite3_bind_int(stmt_, 1, row.HolderID()));
-        const int rc = sqlite3_step(stmt_);
-        QByteArray stored;
-        if (rc == SQLITE_ROW)
-            stored = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, 0)),
-                                sqlite3_column_bytes(stmt_, 0));
-        // Reset at once, so that no read stays open on the connection between rows.
-        sqlite3_reset(stmt_);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) conn_.check(rc);
-        return stored;
-    }
-
-private:
-    DbConnection& conn_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
 
 TSeeRecordThread::TSeeRecordThread(PictureListModel& list, DbConnection& conn, const QString& picKey,
                                    QObject* parent)
@@ -70,7 +38,7 @@ void TSeeRecordThread::LoadList() {
     }
     try {
         rows_ = ListPictures(conn_, list_.CurrentCategory(), list_.SortStr(), list_.ListSQL());
-        if (!report_) thumbnailQuery_ = std::make_unique<ThumbnailQuery>(conn_);
+        if (!report_) thumbnailReader_ = std::make_unique<ThumbnailReader>(conn_);
     } catch (const DbError&) {
         // A query that fails ends the walk with what is listed so far: nothing.
         rows_.clear();
@@ -93,7 +61,7 @@ void TSeeRecordThread::slice() {
         return;
     }
     // Nothing may hold a statement on the connection once the walk has handed it back.
-    thumbnailQuery_.reset();
+    thumbnailReader_.reset();
     finishWhenDone();
 }
 
@@ -101,7 +69,7 @@ void TSeeRecordThread::queueThumbnail(const PicRow& row) {
     ++ThumbnailQueries;
     QByteArray stored;
     try {
-        stored = thumbnailQuery_->Read(row);
+        stored = thumbnailReader_->Read(row);
     } catch (const DbError&) {
         return; // the row keeps the placeholder; the walk goes on
     }

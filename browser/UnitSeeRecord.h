@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-class ThumbnailQuery;
+class ThumbnailReader;
 
 class TSeeRecordThread : public QObject {
     Q_OBJECT
@@ -48,7 +48,7 @@ private:
     void drain();
     void finishWhenDone();
 
-    std::unique_ptr<ThumbnailQuery> thumbnailQuery_;
+    std::unique_ptr<ThumbnailReader> thumbnailReader_;
     PictureListModel& list_;
     DbConnection& conn_;
     QString picKey_;

@@ -32,16 +32,8 @@ DbQuery::DbQuery(DbConnection& conn, const QString& sql, const QVariantList& par
     }
     if (!stmt_) // blank text
         throw DbError(SQLITE_MISUSE, QStringLiteral("no statement"));
-    if (params.size() != sqlite3_bind_parameter_count(stmt_)) {
-        sqlite3_finalize(stmt_);
-        throw DbError(SQLITE_RANGE, QStringLiteral("%1 values for %2 parameters in: %3")
-                                        .arg(params.size())
-                                        .arg(sqlite3_bind_parameter_count(stmt_))
-                                        .arg(sql));
-    }
     try {
-        for (int i = 0; i < params.size(); ++i)
-            bind(i + 1, params[i]);
+        rebind(params);
     } catch (...) {
         sqlite3_finalize(stmt_);
         throw;
@@ -50,6 +42,22 @@ DbQuery::DbQuery(DbConnection& conn, const QString& sql, const QVariantList& par
 
 DbQuery::~DbQuery() {
     sqlite3_finalize(stmt_);
+}
+
+void DbQuery::rebind(const QVariantList& params) {
+    reset();
+    if (params.size() != sqlite3_bind_parameter_count(stmt_))
+        throw DbError(SQLITE_RANGE, QStringLiteral("%1 values for %2 parameters in: %3")
+                                        .arg(params.size())
+                                        .arg(sqlite3_bind_parameter_count(stmt_))
+                                        .arg(QString::fromUtf8(sqlite3_sql(stmt_))));
+    for (int i = 0; i < params.size(); ++i)
+        bind(i + 1, params[i]);
+}
+
+void DbQuery::reset() {
+    // The code returned repeats the last step's failure, which next() has already reported.
+    sqlite3_reset(stmt_);
 }
 
 void DbQuery::bind(int pos, const QVariant& value) {

@@ -1,7 +1,8 @@
 #pragma once
 // A prepared statement with bound parameters and field access by name (letter case ignored)
 // or by position. Parameters: int, qint64, QString, QByteArray, QDateTime (stored as local
-// "YYYY-MM-DD HH:MM:SS" text), null QVariant. Failures throw DbError.
+// "YYYY-MM-DD HH:MM:SS" text), null QVariant. Failures throw DbError. One query may be run again
+// with new values (rebind), so that a statement run for many rows is prepared only once.
 
 #include "store/DbConnection.h"
 
@@ -21,6 +22,10 @@ public:
 
     // Steps to the next row; false at the end.
     bool next();
+    // Ends the current run and binds new values for the next one.
+    void rebind(const QVariantList& params);
+    // Ends the current run, so that no read stays open on the connection.
+    void reset();
 
     int columnCount() const;
     QString columnName(int i) const;

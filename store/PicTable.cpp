@@ -1,6 +1,6 @@
 #include "store/PicTable.h"
 
-#include "store/DbQuery.h"
+#include <QScopeGuard>
 
 namespace {
 // Every column but the two pictures, in table order.
@@ -115,6 +115,16 @@ std::optional<PicThumb> ReadThumbnail(DbConnection& conn, int id, int linkId) {
     PicThumb thumb{query.bytes(0), int(query.integer(1)), int(query.integer(2))};
     if (thumb.SmallPic.isEmpty()) return std::nullopt;
     return thumb;
+}
+
+ThumbnailReader::ThumbnailReader(DbConnection& conn)
+    : query_(conn, QStringLiteral("SELECT SmallPic FROM Pic WHERE ID = ?"), {0}) {}
+
+QByteArray ThumbnailReader::Read(const PicRow& row) {
+    query_.rebind({row.HolderID()});
+    // Reset at once, failure or not, so that no read stays open on the connection between rows.
+    const auto done = qScopeGuard([this] { query_.reset(); });
+    return query_.next() ? query_.bytes(0) : QByteArray();
 }
 
 namespace {

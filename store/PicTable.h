@@ -3,6 +3,7 @@
 // their holder in LinkID. Database failures throw DbError.
 
 #include "store/DbConnection.h"
+#include "store/DbQuery.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -62,6 +63,18 @@ struct PicThumb {
 };
 // The thumbnail a row shows: from the row itself when linkId is 0, else from its holder.
 std::optional<PicThumb> ReadThumbnail(DbConnection& conn, int id, int linkId);
+
+// The thumbnail query of a walk over many rows, prepared once and run for every row: preparing it
+// afresh each time costs more than running it.
+class ThumbnailReader {
+public:
+    explicit ThumbnailReader(DbConnection& conn);
+    // The SmallPic a row shows (its holder's for a link); empty when there is none.
+    QByteArray Read(const PicRow& row);
+
+private:
+    DbQuery query_;
+};
 
 // Extra conditions for the list (the find command): " AND ..." pieces with "?" placeholders,
 // written by our code, and the values bound to them.

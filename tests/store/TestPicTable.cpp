@@ -13,6 +13,7 @@ private slots:
     void holderRowReadsBackAsWritten();
     void linkShowsHolderPictureWithItsOwnTexts();
     void linkOfLinkNamesTheHolder();
+    void thumbnailReaderServesManyRows();
     void deletingHolderRemovesItsLinks();
     void copyIsIndependent();
     void savingALinkMakesItAHolder();
@@ -109,6 +110,29 @@ void TestPicTable::linkOfLinkNamesTheHolder() {
     const PicRow orphan = *ReadPicRow(lib.conn, second);
     QVERIFY(!ReadPicData(lib.conn, orphan));
     QVERIFY(!ReadThumbnail(lib.conn, orphan.ID, orphan.LinkID));
+}
+
+void TestPicTable::thumbnailReaderServesManyRows() {
+    LibraryFixture lib;
+    const int first = InsertPicture(lib.conn, sample(1, "a"), "P1", "S1");
+    const int second = InsertPicture(lib.conn, sample(1, "b"), "P2", "S2");
+    const int bare = InsertPicture(lib.conn, sample(1, "c"), "P3", QByteArray());
+    const int link = InsertLink(lib.conn, second, 1);
+    const int orphan = InsertLink(lib.conn, first, 1);
+    lib.conn.exec("UPDATE Pic SET LinkID = 9999 WHERE ID = ?", {orphan});
+
+    ThumbnailReader reader(lib.conn);
+    const auto read = [&](int id) { return reader.Read(*ReadPicRow(lib.conn, id)); };
+    QCOMPARE(read(first), QByteArray("S1"));
+    QCOMPARE(read(link), QByteArray("S2"));
+    QCOMPARE(read(orphan), QByteArray());
+    QCOMPARE(read(bare), QByteArray());
+    QCOMPARE(read(first), QByteArray("S1"));
+
+    // No read is left open between rows: the table can be dropped under the reader, whose next
+    // row then fails as a database error.
+    lib.conn.exec("DROP TABLE Pic");
+    QVERIFY_THROWS_EXCEPTION(DbError, reader.Read(PicRow{}));
 }
 
 void TestPicTable::deletingHolderRemovesItsLinks() {
