@@ -14,6 +14,7 @@ namespace {
 struct ImportArgs {
     int category = 1;
     bool watched = false;
+    int threads = ImportPipeline::DefaultThreads();
     QStringList files;
 };
 
@@ -22,6 +23,10 @@ bool parseArgs(CliContext& ctx, ImportArgs& args) {
         const QString& a = ctx.args[i];
         if (a == QLatin1String("--category") && i + 1 < ctx.args.size()) {
             if (!ParseId(ctx, ctx.args[++i], args.category)) return false;
+        } else if (a == QLatin1String("--threads") && i + 1 < ctx.args.size()) {
+            bool number = false;
+            args.threads = ctx.args[++i].toInt(&number);
+            if (!number || args.threads < 1) return false;
         } else if (a == QLatin1String("--watched")) {
             args.watched = true;
         } else if (a.startsWith(QLatin1String("--"))) {
@@ -64,7 +69,7 @@ int runImport(CliContext& ctx) {
     }
     bool allOk = true;
     QJsonArray stored;
-    ImportPipeline pipeline(args.files, options, ImportPipeline::DefaultThreads());
+    ImportPipeline pipeline(args.files, options, args.threads);
     while (std::optional<PreparedFile> file = pipeline.next()) {
         if (!file->ok()) {
             ctx.err << file->path << ": " << file->error << "\n";
@@ -89,5 +94,5 @@ int runImport(CliContext& ctx) {
     return allOk ? CliOk : CliItemFailed;
 }
 
-CliCommand reg("import", "[--category ID] [--watched] FILE...", runImport);
+CliCommand reg("import", "[--category ID] [--watched] [--threads N] FILE...", runImport);
 } // namespace

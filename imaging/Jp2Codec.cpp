@@ -1,5 +1,7 @@
 #include "imaging/Jp2Codec.h"
 
+#include "imaging/Jp2Header.h"
+
 #include <openjpeg.h>
 
 #include <algorithm>
@@ -165,6 +167,10 @@ QImage ToQImage(const opj_image_t& image) {
 
 SourcePicture DecodeJp2(const QByteArray& bytes, Jp2Container container) {
     SourcePicture result;
+    if (const QString refused = RefuseJp2Header(bytes, container); !refused.isEmpty()) {
+        result.error = QStringLiteral("cannot read JPEG 2000 picture: %1").arg(refused);
+        return result;
+    }
     QString errorText;
     MemoryStream source{bytes};
     const StreamPtr stream = source.open(true);

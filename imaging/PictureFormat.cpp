@@ -123,11 +123,6 @@ SampleDepth TgaDepth(const QByteArray& bytes) {
     }
 }
 
-SampleDepth PsdDepth(const QByteArray& bytes) {
-    if (bytes.size() < 26) return {};
-    return {int(Be16(bytes, 12)), int(Be16(bytes, 22))};
-}
-
 } // namespace
 
 PictureFormat DetectPictureFormat(const QByteArray& bytes, const QString& suffix) {
@@ -171,8 +166,6 @@ const char* MagickCoderName(PictureFormat format) {
         return "DCX";
     case PictureFormat::Pnm:
         return "PNM";
-    case PictureFormat::Psd:
-        return "PSD";
     case PictureFormat::Dicom:
         return "DCM";
     case PictureFormat::Tga:
@@ -200,8 +193,6 @@ SampleDepth DeclaredDepth(PictureFormat format, const QByteArray& bytes) {
         return PcxDepth(bytes, Le32(bytes, 4));
     case PictureFormat::Tga:
         return TgaDepth(bytes);
-    case PictureFormat::Psd:
-        return PsdDepth(bytes);
     default:
         return {};
     }

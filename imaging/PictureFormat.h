@@ -39,5 +39,5 @@ struct SampleDepth {
 };
 
 // Samples per pixel and bits per sample as the file's header states them, for BMP, PNG, GIF, PCX,
-// DCX, TGA and PSD; unknown for other formats or a header too short to tell.
+// DCX and TGA; unknown for other formats or a header too short to tell.
 SampleDepth DeclaredDepth(PictureFormat format, const QByteArray& bytes);

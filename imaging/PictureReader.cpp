@@ -5,6 +5,8 @@
 #include "imaging/JpegCodec.h"
 #include "imaging/MagickCodec.h"
 #include "imaging/PictureFormat.h"
+#include "imaging/PngChunks.h"
+#include "imaging/PsdReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +60,12 @@ SourcePicture ReadWithMagick(const QByteArray& bytes, PictureFormat format) {
     return result;
 }
 
+SourcePicture ReadPng(const QByteArray& bytes) {
+    const PngForDecoder png = PixelChunksOnly(bytes);
+    if (!png.ok()) return Failure(png.error);
+    return ReadWithMagick(png.bytes, PictureFormat::Png);
+}
+
 } // namespace
 
 SourcePicture ReadPicture(const QString& path) {
@@ -85,6 +93,10 @@ SourcePicture ReadPictureBytes(const QByteArray& bytes, const QString& suffix) {
         return DecodeJp2(bytes, Jp2Container::Codestream);
     case PictureFormat::Icon:
         return ReadIconAsIs(bytes);
+    case PictureFormat::Png:
+        return ReadPng(bytes);
+    case PictureFormat::Psd:
+        return ReadPsd(bytes);
     default:
         return ReadWithMagick(bytes, format);
     }

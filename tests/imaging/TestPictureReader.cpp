@@ -115,6 +115,16 @@ QByteArray HugePngHeader(int side) {
     return png;
 }
 
+// A codestream of 32 x 24 whose SIZ marker is made to declare another size and tiling.
+QByteArray CodestreamDeclaring(QSize size, QSize tile) {
+    QByteArray j2k = EncodeJp2(Palette(256).scaled(32, 24), Jp2Container::Codestream).data;
+    qToBigEndian(quint32(size.width()), j2k.data() + 8);
+    qToBigEndian(quint32(size.height()), j2k.data() + 12);
+    qToBigEndian(quint32(tile.width()), j2k.data() + 24);
+    qToBigEndian(quint32(tile.height()), j2k.data() + 28);
+    return j2k;
+}
+
 struct Component {
     int subsampling = 1;
     int precision = 8;
@@ -182,6 +192,7 @@ private slots:
     void hugeHeadersAreRefusedAtOnce();
     void readsOnSeveralThreads();
     void largePicturesOnSeveralThreads();
+    void pngKeepsOnlyWhatThePixelsNeed();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -417,6 +428,8 @@ void TestPictureReader::hugeHeadersAreRefusedAtOnce_data() {
     QTest::newRow("BMP 40000 x 40000") << "huge.bmp" << HugeBmpHeader(40000);
     QTest::newRow("PNG 100000 x 100000") << "huge.png" << HugePngHeader(100000);
     QTest::newRow("PNG 40000 x 40000") << "huge.png" << HugePngHeader(40000);
+    QTest::newRow("JPEG 2000 of 32 x 1048600") << "tall.j2k" << CodestreamDeclaring({32, 1048600}, {32, 24});
+    QTest::newRow("JPEG 2000 in 65536 tiles") << "tiles.j2k" << CodestreamDeclaring({4096, 4096}, {16, 16});
 }
 
 void TestPictureReader::hugeHeadersAreRefusedAtOnce() {
@@ -449,6 +462,24 @@ void TestPictureReader::largePicturesOnSeveralThreads() {
     const QList<QString> errors =
         QtConcurrent::blockingMapped(paths, [](const QString& path) { return ReadPicture(path).error; });
     QCOMPARE(errors, QList<QString>({QString(), QString()}));
+}
+
+// Text is left behind before decoding, transparency is not; a chunk longer than the file is refused.
+void TestPictureReader::pngKeepsOnlyWhatThePixelsNeed() {
+    QImage image = Palette(4);
+    image.setColor(0, qRgba(0, 0, 0, 0));
+    image.setText("Comment", QString(300000, QLatin1Char('t')));
+    const QByteArray png = QtBytes(image, "png");
+    QVERIFY(png.contains("tRNS") && png.contains("Comment"));
+    const SourcePicture read = ReadPicture(write("text.png", png));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(qAlpha(read.image.pixel(0, 0)), 0);
+    QCOMPARE(read.image.pixel(1, 0), qRgb(1, 254, 0));
+
+    QByteArray claims = png;
+    qToBigEndian(quint32(png.size()), claims.data() + png.indexOf("IDAT") - 4);
+    const SourcePicture refused = ReadPicture(write("claims.png", claims));
+    QVERIFY(refused.error.contains("\"IDAT\" claims"));
 }
 
 QTEST_GUILESS_MAIN(TestPictureReader)

@@ -1,0 +1,16 @@
+#pragma once
+// A walk over a PNG's chunk headers before any decoder sees the file. libpng allocates a chunk's
+// whole declared length before it reads it, outside every limit we can set on the library that
+// calls it, so a few bytes claiming a 2 GB text chunk would cost 2 GB. Here a chunk that claims more
+// than the file holds is refused, and chunks that do not change the pixels are left behind.
+
+#include <QByteArray>
+#include <QString>
+
+struct PngForDecoder {
+    QByteArray bytes; // the critical chunks and tRNS, in their order; the input itself when nothing was dropped
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+PngForDecoder PixelChunksOnly(const QByteArray& png);
