@@ -1,5 +1,6 @@
 #include "imaging/PictureReader.h"
 
+#include "imaging/ExifOrientation.h"
 #include "imaging/IconReader.h"
 #include "imaging/Jp2Codec.h"
 #include "imaging/JpegCodec.h"
@@ -23,7 +24,7 @@ SourcePicture ReadJpeg(const QByteArray& bytes) {
     JpegDecoded decoded = DecodeJpeg(bytes);
     if (!decoded.ok()) return Failure(decoded.error);
     SourcePicture result;
-    result.image = std::move(decoded.image);
+    result.image = TurnUpright(decoded.image, JpegExifOrientation(bytes));
     result.samplesPerPixel = decoded.source.components;
     result.bitsPerSample = 8;
     result.jpegBytes = bytes;

@@ -1,5 +1,6 @@
 #include "import/ImportPipeline.h"
 
+#include "imaging/ExifOrientation.h"
 #include "imaging/JpegCodec.h"
 #include "imaging/PictureFormat.h"
 #include "imaging/PictureReader.h"
@@ -38,11 +39,12 @@ std::optional<QByteArray> ReadSourceBytes(const QString& path, QString& error) {
 }
 
 // A JPEG source goes straight to the encoder, which decodes it once and carries its colour model
-// over; the general reader would decode it a second time.
+// over; the general reader would decode it a second time. A photo taken turned is the exception:
+// the general reader turns its pixels upright first.
 void EncodeSource(PreparedFile& file, const QByteArray& bytes, const ImportOptions& options) {
     const QString suffix = QFileInfo(file.path).suffix();
     const bool icon = suffix.compare(QLatin1String("ico"), Qt::CaseInsensitive) == 0;
-    if (!icon && DetectPictureFormat(bytes, suffix) == PictureFormat::Jpeg) {
+    if (!icon && DetectPictureFormat(bytes, suffix) == PictureFormat::Jpeg && JpegExifOrientation(bytes) == 1) {
         const JpegHeader header = ReadJpegHeader(bytes);
         if (!header.ok()) {
             file.error = header.error;

@@ -28,6 +28,21 @@ bool Near(QRgb pixel, QColor colour) {
            qAbs(qBlue(pixel) - colour.blue()) < 40;
 }
 
+// A JPEG with an EXIF block whose only entry is the orientation, placed after the JFIF header.
+QByteArray WithOrientation(const QByteArray& jpeg, int orientation) {
+    QByteArray tiff("MM\0\x2A\0\0\0\x08\0\x01", 10); // big-endian, IFD0 at 8 with one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);   // orientation, SHORT, one value
+    tiff += char(0);
+    tiff += char(orientation);
+    tiff += QByteArray(6, '\0'); // value padding, no next IFD
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char((exif.size() + 2) >> 8);
+    segment += char((exif.size() + 2) & 0xFF);
+    const qsizetype afterJfif = 4 + ((quint8(jpeg[4]) << 8) | quint8(jpeg[5]));
+    return QByteArray(jpeg).insert(afterJfif, segment + exif);
+}
+
 } // namespace
 
 class TestImportPipeline : public QObject {
@@ -47,6 +62,8 @@ private slots:
     void colorX_data();
     void colorX();
     void cmykJpegKeepsCmyk();
+    void photosComeInUpright_data();
+    void photosComeInUpright();
     void refused_data();
     void refused();
     void rowsComeInListOrder();
@@ -195,6 +212,51 @@ void TestImportPipeline::cmykJpegKeepsCmyk() {
     QVERIFY(stored.ok());
     QCOMPARE(stored.info.components, 4);
     QCOMPARE(JpegColorModelName(stored.info.colorModel), JpegColorModelName(JpegColorModel::CMYK));
+}
+
+void TestImportPipeline::photosComeInUpright_data() {
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("sideways"); // stored with width and height swapped
+    QTest::addColumn<QPoint>("mark");   // the stored corner that is to be seen top left
+    QTest::addColumn<bool>("limitOn");
+    QTest::newRow("1 as stored") << 1 << false << QPoint(0, 0) << false;
+    QTest::newRow("2 mirrored") << 2 << false << QPoint(1, 0) << false;
+    QTest::newRow("3 upside down") << 3 << false << QPoint(1, 1) << false;
+    QTest::newRow("4 mirrored upside down") << 4 << false << QPoint(0, 1) << false;
+    QTest::newRow("5 transposed") << 5 << true << QPoint(0, 0) << false;
+    QTest::newRow("6 turned left") << 6 << true << QPoint(0, 1) << false;
+    QTest::newRow("7 transversed") << 7 << true << QPoint(1, 1) << false;
+    QTest::newRow("8 turned right") << 8 << true << QPoint(1, 0) << false;
+    QTest::newRow("6 shrunk to the limit") << 6 << true << QPoint(0, 1) << true;
+}
+
+// A 60 x 30 photo, blue with a red square in its top-left corner as it is to be seen, stored as a
+// camera turned or mirrored would store it. It comes in upright: size, picture and thumbnail.
+void TestImportPipeline::photosComeInUpright() {
+    QFETCH(int, orientation);
+    QFETCH(bool, sideways);
+    QFETCH(QPoint, mark);
+    QFETCH(bool, limitOn);
+    QImage sensor(sideways ? 30 : 60, sideways ? 60 : 30, QImage::Format_RGB32);
+    sensor.fill(Qt::blue);
+    QPainter(&sensor).fillRect(mark.x() * (sensor.width() - 10), mark.y() * (sensor.height() - 10), 10, 10, Qt::red);
+    const QString file = WriteBytes(path("turned.jpg"), WithOrientation(EncodeJpeg(sensor, 95).data, orientation));
+    const ImportOptions options{ImportSizeLimit(limitOn ? "1" : "0", "40", "40"), Key};
+    const PreparedFile prepared = PrepareFile(file, options);
+    QVERIFY2(prepared.ok(), qPrintable(prepared.error));
+
+    const int scale = limitOn ? 3 : 2; // 60 x 30 is 40 x 20 under the limit
+    QCOMPARE(QSize(prepared.row.WidthX, prepared.row.HeightX), QSize(120, 60) / scale);
+    const QImage stored = DecodeJpeg(StoredJpeg(prepared)).image;
+    QVERIFY(Near(stored.pixel(2, 2), Qt::red));
+    QVERIFY(Near(stored.pixel(stored.width() - 3, 2), Qt::blue));
+    QVERIFY(Near(stored.pixel(2, stored.height() - 3), Qt::blue));
+    // Unshrunk, the thumbnail shows the photo at its own size from (20, 35).
+    if (!limitOn) {
+        const QImage thumbnail = StoredThumbnail(prepared);
+        QVERIFY(Near(thumbnail.pixel(23, 38), Qt::red));
+        QVERIFY(Near(thumbnail.pixel(76, 38), Qt::blue));
+    }
 }
 
 void TestImportPipeline::refused_data() {
