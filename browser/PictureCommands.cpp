@@ -73,6 +73,9 @@ QStringList ExportFilters() {
         {"JPEG2000 (JP2)", "jp2"},
         {"JPEG2000 Code Stream (J2K)", "j2k"},
         {"Multipage PCX (DCX)", "dcx"},
+        {"WebP (WEBP)", "webp"},
+        {"HEIF Image (HEIC)", "heic"},
+        {"AVIF Image (AVIF)", "avif"},
     };
     QStringList list;
     for (const auto& [name, suffix] : filters)

@@ -205,8 +205,8 @@ SourcePicture DecodeJp2(const QByteArray& bytes, Jp2Container container) {
     return result;
 }
 
-Jp2Encoded EncodeJp2(const QImage& image, Jp2Container container) {
-    Jp2Encoded result;
+EncodedFile EncodeJp2(const QImage& image, Jp2Container container) {
+    EncodedFile result;
     if (image.isNull()) {
         result.error = QStringLiteral("no picture to write");
         return result;

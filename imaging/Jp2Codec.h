@@ -2,6 +2,7 @@
 // JPEG 2000 through openjpeg: JP2 files and bare codestreams (.j2k .jpc .j2c). openjpeg's error
 // messages end at this boundary as the error text. Safe on several threads at once.
 
+#include "imaging/EncodedFile.h"
 #include "imaging/SourcePicture.h"
 
 enum class Jp2Container { Jp2, Codestream };
@@ -10,12 +11,6 @@ enum class Jp2Container { Jp2, Codestream };
 // as 8-bit RGB32 or ARGB32. Samples and bits are the source's components and precision.
 SourcePicture DecodeJp2(const QByteArray& bytes, Jp2Container container);
 
-struct Jp2Encoded {
-    QByteArray data;
-    QString error;
-    bool ok() const { return error.isEmpty(); }
-};
-
 // Lossless, 8 bits per component: grey for Format_Grayscale8, RGBA when the picture has alpha,
 // otherwise RGB.
-Jp2Encoded EncodeJp2(const QImage& image, Jp2Container container);
+EncodedFile EncodeJp2(const QImage& image, Jp2Container container);

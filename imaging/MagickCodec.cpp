@@ -112,9 +112,9 @@ SourcePicture DecodeWithMagick(const QByteArray& bytes, const char* coder) {
     return DecodeOnce(bytes, coder, outOfMemory);
 }
 
-MagickEncoded EncodeWithMagick(const QImage& image, const char* coder) {
+EncodedFile EncodeWithMagick(const QImage& image, const char* coder) {
     EnsureMagick();
-    MagickEncoded result;
+    EncodedFile result;
     if (image.isNull()) {
         result.error = QStringLiteral("no picture to write");
         return result;

@@ -3,6 +3,7 @@
 // by the library from the bytes, so no file can reach a coder outside our list or an outside
 // program. Magick++ exceptions end at this boundary as error texts. Safe on several threads at once.
 
+#include "imaging/EncodedFile.h"
 #include "imaging/SourcePicture.h"
 
 // The first call starts the library and bounds it: pictures beyond PictureMaxSide or
@@ -13,11 +14,5 @@ void EnsureMagick();
 // widened for some formats (see DeclaredDepth).
 SourcePicture DecodeWithMagick(const QByteArray& bytes, const char* coder);
 
-struct MagickEncoded {
-    QByteArray data;
-    QString error;
-    bool ok() const { return error.isEmpty(); }
-};
-
 // 8 bits per sample; alpha kept where the picture has it and the format can hold it.
-MagickEncoded EncodeWithMagick(const QImage& image, const char* coder);
+EncodedFile EncodeWithMagick(const QImage& image, const char* coder);

@@ -123,6 +123,17 @@ SampleDepth TgaDepth(const QByteArray& bytes) {
     }
 }
 
+// An ISO base media file whose brands name a still-picture HEIF (HEVC or AV1 inside), not a video.
+bool IsHeif(const QByteArray& bytes) {
+    if (!StartsWith(bytes, 4, "ftyp", 4)) return false;
+    static const QByteArrayList brands = {"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm",
+                                          "hevs", "mif1", "msf1", "avif", "avis"};
+    const qsizetype end = qMin<qsizetype>(Be16(bytes, 0) << 16 | Be16(bytes, 2), bytes.size());
+    for (qsizetype at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) // the major brand, a version, the others
+        if (brands.contains(bytes.mid(at, 4))) return true;
+    return false;
+}
+
 } // namespace
 
 PictureFormat DetectPictureFormat(const QByteArray& bytes, const QString& suffix) {
@@ -137,6 +148,8 @@ PictureFormat DetectPictureFormat(const QByteArray& bytes, const QString& suffix
     if (IsPcxHeader(bytes, 0)) return PictureFormat::Pcx;
     if (StartsWith(bytes, 0, "8BPS", 4)) return PictureFormat::Psd;
     if (StartsWith(bytes, 128, "DICM", 4)) return PictureFormat::Dicom;
+    if (StartsWith(bytes, 0, "RIFF", 4) && StartsWith(bytes, 8, "WEBP", 4)) return PictureFormat::Webp;
+    if (IsHeif(bytes)) return PictureFormat::Heif;
     if (IsIconDirectory(bytes)) return PictureFormat::Icon;
     if (bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6' &&
         QByteArrayView(" \t\r\n#").contains(bytes[2]))

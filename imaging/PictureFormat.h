@@ -21,6 +21,8 @@ enum class PictureFormat {
     Pnm,
     Psd,
     Dicom,
+    Webp,
+    Heif, // HEIC and AVIF alike
     Tga,  // no signature: known by the extension alone
     Wbmp, // likewise
     Fax,  // raw Group 3, likewise

@@ -1,6 +1,7 @@
 #include "imaging/PictureReader.h"
 
 #include "imaging/ExifOrientation.h"
+#include "imaging/HeifCodec.h"
 #include "imaging/IconReader.h"
 #include "imaging/Jp2Codec.h"
 #include "imaging/JpegCodec.h"
@@ -8,6 +9,7 @@
 #include "imaging/PictureFormat.h"
 #include "imaging/PngChunks.h"
 #include "imaging/PsdReader.h"
+#include "imaging/WebpCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +100,10 @@ SourcePicture ReadPictureBytes(const QByteArray& bytes, const QString& suffix) {
         return ReadPng(bytes);
     case PictureFormat::Psd:
         return ReadPsd(bytes);
+    case PictureFormat::Webp:
+        return DecodeWebp(bytes);
+    case PictureFormat::Heif:
+        return DecodeHeif(bytes);
     default:
         return ReadWithMagick(bytes, format);
     }

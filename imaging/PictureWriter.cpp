@@ -1,18 +1,15 @@
 #include "imaging/PictureWriter.h"
 
+#include "imaging/HeifCodec.h"
 #include "imaging/Jp2Codec.h"
 #include "imaging/JpegCodec.h"
 #include "imaging/MagickCodec.h"
+#include "imaging/WebpCodec.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
-
-struct Encoded {
-    QByteArray data;
-    QString error;
-};
 
 // The GraphicsMagick coder of each export extension it writes.
 const char* MagickWriter(const QString& suffix) {
@@ -23,31 +20,32 @@ const char* MagickWriter(const QString& suffix) {
     return coders.value(suffix, nullptr);
 }
 
-Encoded Encode(const QImage& image, const QString& suffix) {
+EncodedFile Encode(const QImage& image, const QString& suffix) {
     if (suffix == "jpg" || suffix == "jpeg") {
         JpegEncoded jpeg = EncodeJpeg(image, ExportJpegQuality);
         return {std::move(jpeg.data), jpeg.error};
     }
-    if (suffix == "jp2" || suffix == "j2k") {
-        Jp2Encoded jp2 = EncodeJp2(image, suffix == "jp2" ? Jp2Container::Jp2 : Jp2Container::Codestream);
-        return {std::move(jp2.data), jp2.error};
-    }
-    MagickEncoded other = EncodeWithMagick(image, MagickWriter(suffix));
-    return {std::move(other.data), other.error};
+    if (suffix == "webp") return EncodeWebp(image, ExportJpegQuality);
+    if (suffix == "heic") return EncodeHeif(image, HeifCompression::Hevc, ExportJpegQuality);
+    if (suffix == "avif") return EncodeHeif(image, HeifCompression::Av1, ExportJpegQuality);
+    if (suffix == "jp2" || suffix == "j2k")
+        return EncodeJp2(image, suffix == "jp2" ? Jp2Container::Jp2 : Jp2Container::Codestream);
+    return EncodeWithMagick(image, MagickWriter(suffix));
 }
 
 } // namespace
 
 bool IsExportSuffix(const QString& suffix) {
     const QString ext = suffix.toLower();
-    return ext == "jpg" || ext == "jpeg" || ext == "jp2" || ext == "j2k" || MagickWriter(ext);
+    static const QStringList ownEncoders = {"jpg", "jpeg", "jp2", "j2k", "webp", "heic", "avif"};
+    return ownEncoders.contains(ext) || MagickWriter(ext);
 }
 
 QString WritePicture(const QImage& image, const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (!IsExportSuffix(suffix))
         return QStringLiteral("no picture format for the extension \"%1\"").arg(suffix);
-    const Encoded encoded = Encode(image, suffix);
+    const EncodedFile encoded = Encode(image, suffix);
     if (!encoded.error.isEmpty()) return encoded.error;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(encoded.data) != encoded.data.size() || !file.commit())

@@ -1,6 +1,6 @@
 #pragma once
 // Writing a picture to a file of the export formats, chosen by the file's extension (any case):
-// .jpg .jpeg (quality 80), .png .bmp .tif .tiff .gif .pcx .tga .ppm .pgm .pbm .pxm (a PPM)
+// .jpg .jpeg, .webp, .heic and .avif (quality 80), .png .bmp .tif .tiff .gif .pcx .tga .ppm .pgm .pbm .pxm (a PPM)
 // .dcx, and .jp2 .j2k (lossless). Safe on several threads at once.
 
 #include <QImage>

@@ -17,7 +17,7 @@ QStringList DroppedPictureFiles(const QStringList& names) {
 namespace {
 const char* const OpenFilterTexts[] = {
     "一般图像文件 (*.tif;*.gif;*.jpg;*.pcx;*.bmp;*.ico;*.cur;*.png;*.dcm;*.wmf;*.emf;*.tga;*.pxm;*.wbmp;"
-    "*.jp2;*.j2k;*.dcx;*.crw;*.psd;*.iev;*.lyr;*.all;*.avi;*.mpg;*.wmv)",
+    "*.jp2;*.j2k;*.dcx;*.crw;*.psd;*.webp;*.heic;*.heif;*.avif;*.iev;*.lyr;*.all;*.avi;*.mpg;*.wmv)",
     "所有文件 (*.*)",
     "TIFF Bitmap (*.tif;*.tiff;*.fax;*.g3n;*.g3f;*.xif)",
     "CompuServe Bitmap (*.gif)",
@@ -38,6 +38,9 @@ const char* const OpenFilterTexts[] = {
     "Multipage PCX (*.dcx)",
     "Camera RAW (*.crw;*.cr2;*.nef;*.raw;*.pef;*.raf;*.x3f;*.bay;*.orf;*.srf;*.mrw;*.dcr;*.sr2)",
     "Photoshop PSD (*.psd)",
+    "WebP (*.webp)",
+    "HEIF Image (*.heic;*.heif)",
+    "AVIF Image (*.avif)",
     "Vectorial objects (*.iev)",
     "Layers (*.lyr)",
     "Layers and objects (*.all)",

@@ -9,7 +9,7 @@ packages=(
   libjpeg62-turbo-dev
   libgraphicsmagick++1-dev
   libopenjp2-7-dev
-  libexif-dev
+  libexif-dev libwebp-dev libheif-dev
   nettle-dev
   libxcb1-dev libxcb-keysyms1-dev
   fonts-noto-cjk qt6-translations-l10n

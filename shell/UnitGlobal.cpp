@@ -11,7 +11,7 @@ TGlobal* Global = nullptr;
 const char* const ExtMasks =
     "*.ico;*.tif;*.tiff;*.fax;*.g3n;*.g3f;*.gif;*.jpg;*.jpeg;*.jpe;*.pcx;*.bmp;*.dib;*.rle;*.cur;*.png;"
     "*.wmf;*.emf;*.tga;*.targa;*.vda;*.icb;*.vst;*.pix;*.pxm;*.ppm;*.pgm;*.pbm;*.wbmp;*.jp2;*.j2k;*.jpc;"
-    "*.j2c;*.dcx;*.avi";
+    "*.j2c;*.dcx;*.webp;*.heic;*.heif;*.avif;*.avi";
 
 namespace {
 // The enciphered database password and picture key text. A setting of the same name takes their

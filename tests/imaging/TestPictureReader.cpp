@@ -1,11 +1,13 @@
 // Source pictures made here with the real codecs, read back through the one entry the importer uses.
 
+#include "imaging/HeifCodec.h"
 #include "imaging/Jp2Codec.h"
 #include "imaging/JpegCodec.h"
 #include "imaging/MagickCodec.h"
 #include "imaging/PictureReader.h"
 #include "imaging/PictureWriter.h"
 #include "store/PicRecord.h"
+#include "tests/TestData.h"
 #include "tests/TestPictures.h"
 
 #include <Magick++.h>
@@ -406,6 +408,14 @@ void TestPictureReader::badFilesGiveErrors_data() {
     QTest::newRow("garbage icon") << "junk.ico" << QByteArray(300, '\x01') << false;
     QTest::newRow("AVI") << "clip.avi" << riff << true;
     QTest::newRow("EMF") << "drawing.emf" << emf << true;
+    const QByteArray heic = EncodeHeif(Palette(256).scaled(64, 48), HeifCompression::Hevc, 80).data;
+    const QByteArray webp = TestDataFile("webp_animated_40x30_red_then_blue.webp");
+    QTest::newRow("HEIC cut short") << "cut.heic" << heic.left(heic.size() / 2) << false;
+    QTest::newRow("HEIC header only") << "head.heic" << heic.left(40) << false;
+    QTest::newRow("animated WebP cut in its first frame") << "cut.webp" << webp.left(100) << false;
+    QTest::newRow("WebP header only") << "head.webp" << webp.left(16) << false;
+    // An MP4 video has the same box layout as HEIF but no picture brand.
+    QTest::newRow("MP4 video") << "clip.heic" << QByteArray("\0\0\0\x18" "ftypisom\0\0\0\0isommp42", 24) << true;
     // A PostScript file posing as a TGA must not reach the PostScript coder.
     QTest::newRow("PostScript as TGA") << "ps.tga" << QByteArray("%!PS-Adobe-3.0\nshowpage\n") << false;
 }

@@ -44,13 +44,14 @@ void TestImportSources::pastedPictureFile() {
 // Qt reads the masks from the last parentheses, separated by blanks; the display text stays whole.
 void TestImportSources::openDialogFilters() {
     const QStringList& filters = OpenPictureFilters();
-    QCOMPARE(filters.size(), 27);
+    QCOMPARE(filters.size(), 30);
     QVERIFY(filters[0].startsWith("一般图像文件 (*.tif;*.gif;*.jpg;"));
     QVERIFY(filters[0].endsWith(" *.mpg *.MPG *.wmv *.WMV)"));
     QCOMPARE(filters[1], QStringLiteral("所有文件 (*.*) (*)"));
     QCOMPARE(filters[4], QStringLiteral("JPEG Bitmap (*.jpg;*.jpeg;*.jpe;*.jif) "
                                         "(*.jpg *.JPG *.jpeg *.JPEG *.jpe *.JPE *.jif *.JIF)"));
-    QCOMPARE(filters[26], QStringLiteral("Windows Media Video (*.wmv) (*.wmv *.WMV)"));
+    QCOMPARE(filters[22], QStringLiteral("HEIF Image (*.heic;*.heif) (*.heic *.HEIC *.heif *.HEIF)"));
+    QCOMPARE(filters[29], QStringLiteral("Windows Media Video (*.wmv) (*.wmv *.WMV)"));
 }
 
 QTEST_GUILESS_MAIN(TestImportSources)

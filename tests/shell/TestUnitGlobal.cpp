@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(global.RegKey, DefaultTitle(exe));
         QCOMPARE(global.AppPath, QCoreApplication::applicationDirPath() + "/");
         QCOMPARE(global.Reg->FileName(), dir.filePath(global.RegKey + ".ini"));
-        QCOMPARE(global.ExtList.size(), 35);
+        QCOMPARE(global.ExtList.size(), 39);
         QCOMPARE(global.ExtList.first(), QString(".ico"));
         QCOMPARE(global.ExtList.last(), QString(".avi"));
         QVERIFY(global.UsePass.isEmpty() && global.MaxW.isEmpty());
