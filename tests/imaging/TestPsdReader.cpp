@@ -32,6 +32,7 @@ struct Document {
     bool packBits = false;
     bool alpha = false; // one more channel, the merged picture's transparency: 0 in the corner
     Regions regions;
+    bool large = false; // the large document layout: wider length fields
 };
 
 void Put(QByteArray& out, quint64 value, int size) {
@@ -61,8 +62,9 @@ int ChannelValue(const Document& d, int channel, int x, int y) {
 QByteArray BuildPsd(const Document& d) {
     const int width = 64, height = 48;
     const int channels = int(d.regions.corner.size()) + (d.alpha ? 1 : 0);
+    const int lengthSize = d.large ? 8 : 4, rowLengthSize = d.large ? 4 : 2;
     QByteArray psd("8BPS");
-    Put(psd, 1, 2);
+    Put(psd, d.large ? 2 : 1, 2);
     Put(psd, 0, 6);
     Put(psd, quint64(channels), 2);
     Put(psd, height, 4);
@@ -72,11 +74,11 @@ QByteArray BuildPsd(const Document& d) {
     Put(psd, 0, 4); // colour mode data
     Put(psd, 0, 4); // image resources
     if (d.alpha) {
-        Put(psd, 6, 4);
-        Put(psd, 2, 4);
+        Put(psd, quint64(lengthSize + 2), lengthSize);
+        Put(psd, 2, lengthSize);
         Put(psd, 0xFFFF, 2); // layer count -1: the first extra channel is the merged transparency
     } else {
-        Put(psd, 0, 4);
+        Put(psd, 0, lengthSize);
     }
     Put(psd, d.packBits ? 1 : 0, 2);
     QByteArray counts, data;
@@ -86,7 +88,7 @@ QByteArray BuildPsd(const Document& d) {
             for (int x = 0; x < width; ++x)
                 Put(row, quint64(ChannelValue(d, c, x, y) * (d.depth == 16 ? 257 : 1)), d.depth / 8);
             const QByteArray stored = d.packBits ? PackBits(row) : row;
-            Put(counts, quint64(stored.size()), 2);
+            Put(counts, quint64(stored.size()), rowLengthSize);
             data += stored;
         }
     }
@@ -140,6 +142,8 @@ void TestPsdReader::importsTheMergedPicture_data() {
     const QList<QColor> clearCorner = {Qt::white, Qt::red, Qt::blue};
     QTest::newRow("RGB with transparency") << BuildPsd({Rgb, 8, true, true, RgbRegions}) << "真彩色(32B)"
                                            << clearCorner;
+    QTest::newRow("large document with transparency")
+        << BuildPsd({Rgb, 8, true, true, RgbRegions, true}) << "真彩色(32B)" << clearCorner;
 }
 
 void TestPsdReader::importsTheMergedPicture() {
