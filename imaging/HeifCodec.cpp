@@ -18,8 +18,13 @@ SourcePicture Failure(const QString& why) {
     return result;
 }
 
+// Some of libheif's messages end in a line break.
+QString Message(const heif_error& error) {
+    return QString::fromUtf8(error.message).trimmed();
+}
+
 SourcePicture Failure(const heif_error& error) {
-    return Failure(QString::fromUtf8(error.message));
+    return Failure(Message(error));
 }
 
 heif_error AppendTo(heif_context*, const void* data, size_t size, void* out) {
@@ -103,15 +108,15 @@ EncodedFile EncodeHeif(const QImage& image, HeifCompression compression, int qua
     heif_encoder* found = nullptr;
     const heif_error e = heif_context_get_encoder_for_format(
         context.get(), compression == HeifCompression::Hevc ? heif_compression_HEVC : heif_compression_AV1, &found);
-    if (e.code != heif_error_Ok) return fail(QString::fromUtf8(e.message));
+    if (e.code != heif_error_Ok) return fail(Message(e));
     const EncoderPtr encoder(found, heif_encoder_release);
     heif_encoder_set_lossy_quality(encoder.get(), qBound(0, quality, 100));
     if (const heif_error encoded = heif_context_encode_image(context.get(), picture.get(), encoder.get(), nullptr, nullptr);
         encoded.code != heif_error_Ok)
-        return fail(QString::fromUtf8(encoded.message));
+        return fail(Message(encoded));
     heif_writer writer{1, AppendTo};
     if (const heif_error written = heif_context_write(context.get(), &writer, &result.data);
         written.code != heif_error_Ok)
-        return fail(QString::fromUtf8(written.message));
+        return fail(Message(written));
     return result;
 }
