@@ -62,6 +62,7 @@ private slots:
         QVERIFY(global.UsePass.isEmpty() && global.MaxW.isEmpty());
         QVERIFY(global.AcceptsExtension("/p/Holiday.JPG"));
         QVERIFY(global.AcceptsExtension("a.b.Targa"));
+        QVERIFY(global.AcceptsExtension("/phone/IMG_0001.HEIC"));
         QVERIFY(!global.AcceptsExtension("/p/notes.txt"));
         QVERIFY(!global.AcceptsExtension("/p.jpg/noextension"));
     }
