@@ -13,8 +13,18 @@ QString compactMessage(const CompactReport& report) {
     case CompactOk: {
         QString text = QStringLiteral("操作成功");
         if (report.lostPictures > 0) text += QStringLiteral("，丢失 %1 张图片").arg(report.lostPictures);
-        if (report.lostOtherRows > 0)
-            text += QStringLiteral("，丢失 %1 条类别或设置记录").arg(report.lostOtherRows);
+        if (!report.damagedPictures.isEmpty()) {
+            QStringList ids;
+            for (qint64 id : report.damagedPictures)
+                ids << QString::number(id);
+            text += QStringLiteral("，%1 张图片已损坏（ID %2）").arg(report.damagedPictures.size()).arg(ids.join(QStringLiteral("、")));
+        }
+        if (report.lostOtherRows > 0) text += QStringLiteral("，丢失 %1 个类别").arg(report.lostOtherRows);
+        if (!report.resetSettings.isEmpty())
+            text += QStringLiteral("，%1 项设置恢复为初始值").arg(report.resetSettings.size());
+        if (!report.damagedCopyPath.isEmpty()) text += QStringLiteral("\n损坏的文件保存为 %1").arg(report.damagedCopyPath);
+        if (report.repaired && !report.backupPath.isEmpty())
+            text += QStringLiteral("\n上次完好的备份：%1").arg(report.backupPath);
         return text;
     }
     case CompactCopyFailed:

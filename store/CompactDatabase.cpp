@@ -1,5 +1,7 @@
 #include "store/CompactDatabase.h"
 
+#include "shell/UnitGlobal.h"
+#include "shell/FileWrite.h"
 #include "store/DbQuery.h"
 #include "store/SalvageCopy.h"
 #include "store/Schema.h"
@@ -46,14 +48,12 @@ void checkCopy(const QString& copyPath, const RowCounts& expected) {
     DbQuery check(copy, QStringLiteral("PRAGMA quick_check"));
     if (!check.next() || check.text(0) != QLatin1String("ok") || check.next())
         throw DbError(0, QStringLiteral("the compacted copy is damaged"));
-    if (countRows(copy) != expected)
-        throw DbError(0, QStringLiteral("the compacted copy does not hold every row"));
+    if (countRows(copy) != expected) throw DbError(0, QStringLiteral("the compacted copy does not hold every row"));
 }
 
 void exportCopy(DbConnection& conn, const QString& temp, const QString& password) {
     // The connection may not create files, so ATTACH gets an empty one, which is an empty database.
-    if (!QFile(temp).open(QIODevice::WriteOnly))
-        throw DbError(0, QStringLiteral("cannot create %1").arg(temp));
+    if (!CreatePrivateFile(temp)) throw DbError(0, QStringLiteral("cannot create %1").arg(temp));
     conn.exec(QStringLiteral("ATTACH DATABASE ? AS compacted KEY ?"), {temp, password});
     try {
         conn.exec(QStringLiteral("PRAGMA compacted.cipher_page_size = 4096"));
@@ -80,13 +80,12 @@ bool syncPath(const QString& path, bool directory) {
     return ok;
 }
 
-// Replaces the backup whole or not at all, synced, so that a crash or a full disk never leaves a
-// half-written backup in place of a good one. `read` hands out the source in chunks, an empty
+// Writes the copy whole or not at all, synced and private, so that a crash or a full disk never
+// leaves a half-written copy that could pass for a backup. `read` hands out the source in chunks, an empty
 // one at its end; false when it cannot be read.
-bool copyFileSynced(const std::function<bool(QByteArray&)>& read, const QString& to,
-                    QFile::Permissions permissions) {
+bool copyFileSynced(const std::function<bool(QByteArray&)>& read, const QString& to) {
     QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(permissions)) return false;
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(PrivateFileMode)) return false;
     QByteArray chunk;
     do {
         if (!read(chunk) || out.write(chunk) != chunk.size()) return false;
@@ -99,8 +98,6 @@ bool copyFileSynced(const std::function<bool(QByteArray&)>& read, const QString&
 // locks belong to the process, not to a descriptor.
 bool copyLibrarySynced(DbConnection& locked, const QString& source, const QString& to) {
     constexpr qint64 ChunkBytes = 1 << 20;
-    // A private library gets a private backup.
-    const QFile::Permissions permissions = QFile::permissions(source);
     if (!locked.isOpen()) {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly)) return false;
@@ -109,7 +106,7 @@ bool copyLibrarySynced(DbConnection& locked, const QString& source, const QStrin
                 chunk = in.read(ChunkBytes);
                 return in.error() == QFileDevice::NoError;
             },
-            to, permissions);
+            to);
     }
     sqlite3_file* file = nullptr;
     sqlite3_int64 size = 0;
@@ -126,68 +123,93 @@ bool copyLibrarySynced(DbConnection& locked, const QString& source, const QStrin
             at += chunk.size();
             return true;
         },
-        to, permissions);
+        to);
 }
 
-// A file the engine calls damaged (most often one cut short) is opened for repair instead, so
-// that the rows it still holds are salvaged. A wrong key or a foreign file fail as before.
-void openLibraryOrRepair(DbConnection& conn, const QString& source) {
-    try {
-        OpenLibraryFile(conn, source);
-    } catch (const DbError& e) {
-        if ((e.code & 0xff) != SQLITE_CORRUPT) throw;
-        try {
-            conn.openForRepair(LibraryConnStr(source));
-        } catch (const DbError&) {
-            throw e;
-        }
-    }
-}
-
-// A run that was killed leaves its copy and perhaps a half-written backup (QSaveFile's
-// "Pic.mdb.bak.XXXXXX"); each is as large as the library, so they go before the next run.
+// A run that was killed leaves its copies (the compacted one, the library as it was, perhaps a
+// half-written one of QSaveFile's "Pic.mdb.copy.XXXXXX"), each as large as the library. They
+// go before the next run; the library was untouched while they existed.
 void removeLeftovers(const QString& source) {
     const QFileInfo info(source);
     QDir dir = info.absoluteDir();
     QFile::remove(source + QStringLiteral(".compact"));
-    for (const QString& name : dir.entryList({info.fileName() + QStringLiteral(".bak.??????")}, QDir::Files))
+    QFile::remove(source + QStringLiteral(".copy"));
+    for (const QString& name : dir.entryList({info.fileName() + QStringLiteral(".copy.??????")}, QDir::Files))
         dir.remove(name);
 }
 
-// Writes the compacted copy of an open library to temp and checks it; fills the report's repair
-// fields when the file was damaged.
-void writeCheckedCopy(DbConnection& conn, const QString& temp, const QString& password,
-                      CompactReport& report) {
+// A file cut short may still open, its missing end read as empty pages: only its length, a
+// whole number of the pages its header names, tells.
+bool isWhole(DbConnection& conn, const QString& path) {
+    DbQuery pages(conn, QStringLiteral("PRAGMA page_count"));
+    return pages.next() && pages.integer(0) * 4096 == QFileInfo(path).size();
+}
+
+bool isDamage(const DbError& error) {
+    const int primary = error.code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Whether the engine's own check finds the open library sound. sqlcipher_export reports every
+// failure alike; this tells damaged pages from a failing copy (a full disk).
+bool isSound(DbConnection& conn) {
     try {
-        const RowCounts counts = countRows(conn);
-        exportCopy(conn, temp, password);
-        checkCopy(temp, counts);
-        return;
-    } catch (const DbError&) {
-        // sqlcipher_export reports every failure alike. The salvage tells damaged pages of the
-        // library from a failing copy (a full disk), and gives up on the latter.
+        DbQuery check(conn, QStringLiteral("PRAGMA quick_check"));
+        return check.next() && check.text(0) == QLatin1String("ok") && !check.next();
+    } catch (const DbError& e) {
+        if (isDamage(e)) return false;
+        throw;
     }
+}
+
+// Rebuilds the library from the rows on the intact pages of `copy` (the damaged file as it was)
+// into temp and fills the report's repair fields.
+void salvageInto(const QString& copy, const QString& temp, const QString& password, CompactReport& report) {
     QFile::remove(temp);
-    const SalvageResult salvage = SalvageCopy(conn, temp, password);
+    const SalvageResult salvage = SalvageLibrary(copy, temp, password, 0, Global->PicKey);
+    QFile::setPermissions(temp, PrivateFileMode);
     report.repaired = true;
-    for (auto it = salvage.lost.begin(); it != salvage.lost.end(); ++it) {
-        if (it.key().compare(QLatin1String("Pic"), Qt::CaseInsensitive) == 0)
-            report.lostPictures += it.value();
-        else
-            report.lostOtherRows += it.value();
-    }
-    checkCopy(temp, salvage.copied);
+    report.pictures = salvage.pictures;
+    report.lostPictures = salvage.pictures - salvage.salvagedPictures;
+    report.damagedPictures = salvage.damagedPictures;
+    report.highestPictureId = salvage.highestPictureId;
+    report.lostOtherRows = salvage.lostCategories;
+    report.resetSettings = salvage.resetSettings;
+    report.refiledPictures = salvage.refiledPictures;
+}
+
+// The first free name for a damaged copy, so that no earlier one is ever replaced.
+QString damagedCopyName(const QString& source) {
+    const QString base = source + QStringLiteral(".damaged");
+    QString name = base;
+    for (int n = 1; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = base + QLatin1Char('.') + QString::number(n);
+    return name;
+}
+
+// A library kept behind a symbolic link stays there: the work happens beside the file it names,
+// and the link keeps naming it.
+QString libraryTarget(const QString& libraryDir) {
+    const QString link = LibraryFile(libraryDir);
+    const QFileInfo info(link);
+    if (!info.isSymLink()) return link;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? link : target;
+}
+
+bool renameFile(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 // Synced and renamed over the library, so that a crash leaves the old file or the whole new one.
 // A connection that still holds the old file is refused its next write ("readonly database"), so
 // nothing it writes afterwards is lost unseen.
 void renameOver(const QString& libraryPath, const QString& copyPath) {
-    // The copy was made with the default mode; a library kept private stays private.
+    // The library keeps its own mode (a private one stays private).
     if (!QFile::setPermissions(copyPath, QFile::permissions(libraryPath)))
         throw DbError(0, QStringLiteral("cannot set the mode of %1").arg(copyPath));
     if (!syncPath(copyPath, false)) throw DbError(0, QStringLiteral("cannot sync %1").arg(copyPath));
-    if (std::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(libraryPath).constData()) != 0)
+    if (!renameFile(copyPath, libraryPath))
         throw DbError(0, QStringLiteral("cannot replace %1").arg(libraryPath));
     syncPath(QFileInfo(libraryPath).absolutePath(), true);
 }
@@ -195,55 +217,93 @@ void renameOver(const QString& libraryPath, const QString& copyPath) {
 
 CompactReport CompactLibrary(const QString& libraryDir) {
     CompactReport report;
-    const QString source = LibraryFile(libraryDir);
+    const QString source = libraryTarget(libraryDir);
     const QString backup = source + QStringLiteral(".bak");
-    // Beside the library, so that putting the copy in place is one rename on the same file system.
+    // Beside the library, so that putting a file in place is one rename on the same file system.
     const QString temp = source + QStringLiteral(".compact");
+    // The library as it was: it becomes the backup when it proves sound, the damaged copy if not.
+    const QString copy = source + QStringLiteral(".copy");
     removeLeftovers(source);
-
-    // Opened before the backup is taken: the open rolls back a journal left by a crash, so the
-    // backup is a consistent file.
-    DbConnection conn;
-    try {
-        openLibraryOrRepair(conn, source);
-    } catch (const DbError& e) {
-        report.error = e.message;
+    if (QFileInfo::exists(backup)) report.backupPath = backup;
+    if (!QFileInfo(source).isFile()) {
+        report.result = CompactCopyFailed;
+        report.error = QStringLiteral("%1 does not exist").arg(source);
+        return report;
     }
-    // Other processes may have the library open. From the backup until the copy has replaced the
-    // library they cannot write (they wait, or report the library busy), so that nothing they
-    // commit is missing from the copy.
+
+    // Opened before the copy is taken: the open rolls back a journal left by a crash, so the
+    // copy is a consistent file. A file the engine calls damaged is rebuilt from its pages.
+    DbConnection conn;
+    bool damaged = false;
+    try {
+        OpenLibraryFile(conn, source);
+    } catch (const DbError& e) {
+        if (!isDamage(e)) {
+            report.error = e.message;
+            return report;
+        }
+        damaged = true;
+    }
+    // Other processes may have the library open. From the copy until the new file has replaced
+    // the library they cannot write (they wait, or report the library busy), so that nothing they
+    // commit is missing from the new file.
     DbConnection writers;
     if (conn.isOpen()) {
         try {
-            openLibraryOrRepair(writers, source);
+            OpenLibraryFile(writers, source);
             writers.begin();
         } catch (const DbError& e) {
             report.error = e.message;
             return report;
         }
     }
-    if (!copyLibrarySynced(writers, source, backup)) {
+    if (!copyLibrarySynced(writers, source, copy)) {
+        QFile::remove(copy);
         report.result = CompactCopyFailed;
-        report.error = QStringLiteral("cannot copy %1 to %2").arg(source, backup);
+        report.error = QStringLiteral("cannot copy %1 to %2").arg(source, copy);
         return report;
     }
-    if (!conn.isOpen()) return report;
 
+    const QString password = DbConnectionString::parse(LibraryConnStr(source)).password;
     try {
-        const QString password = DbConnectionString::parse(LibraryConnStr(source)).password;
-        writeCheckedCopy(conn, temp, password, report);
+        if (!damaged && !isWhole(conn, source)) damaged = true;
+        if (!damaged) {
+            try {
+                const RowCounts counts = countRows(conn);
+                exportCopy(conn, temp, password);
+                checkCopy(temp, counts);
+            } catch (const DbError&) {
+                if (isSound(conn)) throw;
+                damaged = true;
+            }
+        }
+        conn.close();
+        if (damaged) salvageInto(copy, temp, password, report);
     } catch (const DbError& e) {
         conn.close();
         QFile::remove(temp);
-        report = CompactReport{CompactFailed, false, 0, 0, e.message};
+        QFile::remove(copy);
+        report.repaired = false;
+        report.error = e.message;
         return report;
     }
-    conn.close();
+    // The file as it was is put under its name before the new one replaces it, so that a crash
+    // in between leaves the library as it was and no copy that the next run would remove.
+    const QString kept = damaged ? damagedCopyName(source) : backup;
+    if (!renameFile(copy, kept)) {
+        QFile::remove(temp);
+        QFile::remove(copy);
+        report.result = CompactCopyFailed;
+        report.error = QStringLiteral("cannot rename %1 to %2").arg(copy, kept);
+        return report;
+    }
+    (damaged ? report.damagedCopyPath : report.backupPath) = kept;
     try {
         renameOver(source, temp);
     } catch (const DbError& e) {
         QFile::remove(temp);
-        report = CompactReport{CompactCopyFailed, false, 0, 0, e.message};
+        report.result = CompactCopyFailed;
+        report.error = e.message;
         return report;
     }
     report.result = CompactOk;

@@ -1,7 +1,9 @@
 #pragma once
 // Compaction and repair of the library file. The caller closes the connection first.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 enum CompactResult {
     CompactOk = 0,         // the compacted copy has replaced Pic.mdb
@@ -11,15 +13,24 @@ enum CompactResult {
 
 struct CompactReport {
     int result = CompactFailed;
-    bool repaired = false;    // the file was damaged and its readable rows were copied one by one
-    qint64 lostPictures = 0;  // Pic rows known to exist that could not be read
-    qint64 lostOtherRows = 0; // category and settings rows likewise
-    QString error;            // why it failed
+    bool repaired = false;       // the file was damaged; its rows were read from its intact pages
+    qint64 pictures = 0;         // picture rows the damaged file shows signs of
+    qint64 lostPictures = 0;     // of these, rows that could not be read
+    QList<qint64> damagedPictures; // kept, but the picture or thumbnail no longer decodes
+    qint64 highestPictureId = 0;   // the highest picture ID the damaged file ever gave
+    qint64 lostOtherRows = 0;      // category rows lost
+    QStringList resetSettings;     // settings back at their first values, their rows lost
+    qint64 refiledPictures = 0;    // filed under the top category, theirs being lost
+    QString backupPath;            // the last good copy, when there is one
+    QString damagedCopyPath;       // the damaged file as it was, kept under its own name
+    QString error;                 // why it failed
 };
 
-// Copies DIR/Pic.mdb to DIR/Pic.mdb.bak, writes a compacted copy with the same key beside it
-// (every readable row when the file is damaged), checks it, and renames it over Pic.mdb only when
-// it is complete. A run that is killed or fails leaves Pic.mdb as it was.
+// Compacts DIR/Pic.mdb (or the file it links to) into a copy with the same key, checks it, and
+// renames it over the library only when it is complete; the file as it was becomes
+// Pic.mdb.bak. A damaged library is rebuilt from the rows on its intact pages instead, and the
+// damaged file is kept as Pic.mdb.damaged (or .damaged.N): a good backup is never replaced by a
+// damaged file. A run that is killed or fails leaves Pic.mdb and every backup as they were.
 CompactReport CompactLibrary(const QString& libraryDir);
 // The result code of CompactLibrary.
 int CompactDatabase(const QString& libraryDir);

@@ -35,10 +35,6 @@ void DbConnection::create(const QString& connStr) {
     openFile(connStr, OpenMode::Create);
 }
 
-void DbConnection::openForRepair(const QString& connStr) {
-    openFile(connStr, OpenMode::Repair);
-}
-
 void DbConnection::openFile(const QString& connStr, OpenMode mode) {
     close();
     const bool create = mode == OpenMode::Create;
@@ -61,9 +57,6 @@ void DbConnection::openFile(const QString& connStr, OpenMode mode) {
         if (!version.next() || version.text(0).isEmpty())
             throw DbError(0, QStringLiteral("the database engine has no encryption"));
         sqlite3_busy_timeout(db_, 5000);
-        // Set before the first read: with it the engine reads the pages a cut-off file still
-        // has instead of refusing the file as a whole.
-        if (mode == OpenMode::Repair) exec(QStringLiteral("PRAGMA writable_schema = ON"));
         // Reading the schema is the first read of the file: a wrong key, a foreign file or a
         // damaged first page fail here.
         DbQuery schema(*this, QStringLiteral("SELECT count(*) FROM sqlite_master"));

@@ -31,10 +31,6 @@ public:
     void open(const QString& connStr);
     // Makes a new, empty encrypted file; fails when the file exists.
     void create(const QString& connStr);
-    // Opens a damaged file only to read its rows out: the engine then also takes a file shorter
-    // than its header says (cut off by a full disk or a broken copy). A wrong key or a foreign
-    // file still fail. Nothing may be written to the file through this connection.
-    void openForRepair(const QString& connStr);
     void close();
     bool isOpen() const { return db_ != nullptr; }
     QString path() const { return path_; }
@@ -55,7 +51,7 @@ public:
     void check(int rc) const;
 
 private:
-    enum class OpenMode { Existing, Create, Repair };
+    enum class OpenMode { Existing, Create };
     void openFile(const QString& connStr, OpenMode mode);
     sqlite3* db_ = nullptr;
     QString path_;

@@ -1,5 +1,6 @@
 #include "store/Schema.h"
 
+#include "shell/FileWrite.h"
 #include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"
 #include "store/SettingsTable.h"
@@ -69,6 +70,9 @@ void CreateLibraryWith(const QString& connStr) {
     try {
         DbConnection conn;
         conn.create(scratchConn);
+        // Private before the first page is written; the journal takes the file's mode.
+        if (!QFile::setPermissions(scratch, PrivateFileMode))
+            throw DbError(0, QStringLiteral("cannot set the mode of %1").arg(scratch));
         fillLibrary(conn);
         conn.close();
     } catch (...) {

@@ -95,10 +95,13 @@ void TestCliCommands::repairReportsLostPictures() {
     lib.conn.close();
     QVERIFY(DamageMiddlePage(lib.path()));
     const CliRunner::Run run = cli(lib.dir.path(), {"repair"});
-    QCOMPARE(run.code, 0);
-    QVERIFY2(QRegularExpression("^repaired: [1-9][0-9]* pictures").match(run.out).hasMatch(),
+    QCOMPARE(run.code, 1); // pictures were lost
+    QVERIFY2(QRegularExpression("^repaired: [1-9][0-9]* of 30 pictures taken over, [1-9][0-9]* lost\n")
+                 .match(run.out)
+                 .hasMatch(),
              qPrintable(run.out));
-    QVERIFY(QFile::exists(lib.path() + ".bak"));
+    QVERIFY2(run.out.contains("the damaged file is kept as " + lib.path() + ".damaged\n"), qPrintable(run.out));
+    QVERIFY(QFile::exists(lib.path() + ".damaged"));
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)

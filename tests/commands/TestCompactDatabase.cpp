@@ -5,6 +5,7 @@
 #include "CommandsFixture.h"
 #include "store/CompactDatabase.h"
 #include "store/DbQuery.h"
+#include "store/PageRecords.h"
 #include "store/PicTable.h"
 #include "store/SettingsTable.h"
 #include "tests/store/LibraryFixture.h"
@@ -63,6 +64,65 @@ void fill(LibraryFixture& lib, int count, int size) {
         InsertPicture(lib.conn, row, pictureBytes(i, size), pictureBytes(-i - 2, 300));
     }
 }
+qint64 pictureRows(DbConnection& conn) {
+    DbQuery q(conn, "SELECT count(*) FROM Pic");
+    q.next();
+    return q.integer(0);
+}
+
+// Repairs sync every file they write; in memory the many cases stay quick.
+QString scratchRoot() {
+    return QFileInfo("/dev/shm").isWritable() ? QString("/dev/shm") : QDir::tempPath();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+constexpr qint64 Page = 4096;
+
+// A library of 30 pictures in two categories with a link, its bytes, each picture's stored
+// bytes and the pages that hold it (the b-tree page of its row and its overflow chain).
+struct Pristine {
+    QByteArray file;
+    qint64 rows = 0; // picture rows, links included
+    std::map<qint64, QByteArray> pictures;
+    std::map<qint64, QSet<quint32>> pages;
+};
+
+const Pristine& pristine() {
+    static const Pristine made = [] {
+        Pristine p;
+        LibraryFixture lib;
+        lib.conn.exec("PRAGMA synchronous = OFF");
+        const int holiday = AddCategory(lib.conn, 1, "holiday");
+        AddNoisePictures(lib.conn, 20);
+        for (int i = 0; i < 10; ++i)
+            AddPicture(lib.conn, holiday, QString("h%1").arg(i), QColor(i * 20, 100, 50), QSize(200 + i, 150));
+        InsertLink(lib.conn, 3, holiday);
+        for (int id : HolderIDs(lib.conn)) {
+            const std::optional<PicBlobs> blobs = ReadPicBlobs(lib.conn, id);
+            p.pictures[id] = blobs->PicData + blobs->SmallPic;
+        }
+        p.rows = pictureRows(lib.conn);
+        lib.conn.close();
+        p.file = fileBytes(lib.path());
+        ScanPageRecords(lib.path(), DbConnectionString::parse(LibraryConnStr(lib.path())).password.toUtf8(), 0,
+                        [&](const PageRecord& r) {
+                            if (r.index || !p.pictures.count(r.rowid) || r.types.size() < 18) return;
+                            QSet<quint32>& pages = p.pages[r.rowid];
+                            pages.insert(r.page);
+                            for (quint32 page : r.overflow)
+                                pages.insert(page);
+                        },
+                        [](quint32, quint32) {});
+        return p;
+    }();
+    return made;
+}
+
 // Large enough for a compaction that takes a while, with every other picture deleted.
 void fillWithGaps(LibraryFixture& lib) {
     fill(lib, 150, 60000);
@@ -74,10 +134,13 @@ void fillWithGaps(LibraryFixture& lib) {
 class TestCompactDatabase : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { LibraryFixture lib; }
+    void initTestCase() {
+        LibraryFixture lib;
+        QCOMPARE(pristine().pages.size(), size_t(30)); // every picture found on the pages
+    }
     void compactionShrinksAndKeepsEveryRow();
-    void damagedPagesAreSalvagedRowByRow();
-    void truncatedLibraryIsSalvaged();
+    void damagedLibraryIsRebuiltFromItsIntactPages_data();
+    void damagedLibraryIsRebuiltFromItsIntactPages();
     void unreadableFileIsLeftAlone_data();
     void unreadableFileIsLeftAlone();
     void fullDiskLosesNothing_data();
@@ -115,77 +178,104 @@ void TestCompactDatabase::compactionShrinksAndKeepsEveryRow() {
     QCOMPARE(ReadPicRow(lib.conn, 61)->LinkID, 3);
 }
 
-void TestCompactDatabase::damagedPagesAreSalvagedRowByRow() {
-    LibraryFixture lib;
-    fill(lib, 40, 20000);
-    InsertLink(lib.conn, 40, 1);
-    const std::map<int, QByteArray> healthy = readableRows(lib.conn);
-    lib.conn.close();
-    {
-        QFile f(lib.path());
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        f.seek(f.size() / 2 / 4096 * 4096 + 1000);
-        f.write(QByteArray(64, '\x55'));
-    }
-    const QByteArray damaged = fileBytes(lib.path());
-    OpenLibraryFile(lib.conn, lib.path()); // damage in the middle does not stop the open
-    const std::map<int, QByteArray> readable = readableRows(lib.conn);
-    lib.conn.close();
-    QVERIFY(!readable.empty());
-    QVERIFY(readable.size() < healthy.size());
-
-    const CompactReport report = CompactLibrary(lib.dir.path());
-    QVERIFY2(report.result == CompactOk, qPrintable(report.error));
-    QVERIFY(report.repaired);
-    QCOMPARE(report.lostPictures, qint64(healthy.size() - readable.size()));
-    QCOMPARE(fileBytes(lib.path() + ".bak"), damaged);
-
-    OpenLibraryFile(lib.conn, lib.path());
-    DbQuery check(lib.conn, "PRAGMA quick_check");
-    QVERIFY(check.next());
-    QCOMPARE(check.text(0), "ok");
-    QCOMPARE(readableRows(lib.conn), readable);
-    DbQuery settings(lib.conn, "SELECT count(*) FROM TbSet");
-    QVERIFY(settings.next());
-    QCOMPARE(settings.integer(0), 8);
-    // IDs of lost rows are never given again.
-    PicRow row;
-    row.TID = 1;
-    QCOMPARE(InsertPicture(lib.conn, row, "P", "S"), 42);
+// Damage of every kind a disk or a broken copy leaves: bytes flipped on the first page (after
+// the salt), on inner and index pages, on picture pages, and the file cut at many lengths.
+void TestCompactDatabase::damagedLibraryIsRebuiltFromItsIntactPages_data() {
+    QTest::addColumn<qint64>("at");     // first flipped byte, or the length the file is cut to
+    QTest::addColumn<int>("flipped");   // bytes flipped from `at`; 0 cuts the file instead
+    const qint64 pages = pristine().file.size() / Page;
+    const qint64 mid = pages / 2, late = pages - pages / 6;
+    // clang-format off
+    const std::vector<std::tuple<const char*, qint64, int>> flips = {
+        {"page 1, header", 16, 1},          {"page 1, schema cells", 3000, 8},
+        {"page 1, cell pointers", 105, 2},  {"page 1, reserved end", 4060, 4},
+        {"page 2", Page + 200, 1},          {"page 2, end", 2 * Page - 40, 16},
+        {"page 3", 2 * Page + 8, 64},       {"page 4", 3 * Page + 1000, 3},
+        {"page 5", 4 * Page + 17, 1},       {"page 6", 5 * Page + 3000, 32},
+        {"page 8", 7 * Page + 100, 5},      {"middle", mid * Page + 1000, 1},
+        {"middle, 64 bytes", (mid + 3) * Page + 2000, 64}, {"middle + 9", (mid + 9) * Page, 2},
+        {"middle - 7", (mid - 7) * Page + 4000, 7}, {"late", late * Page + 50, 1},
+        {"late + 1", (late + 1) * Page + 3500, 40}, {"late + 20", (late + 20) * Page + 9, 9},
+        {"last page", (pages - 1) * Page + 10, 1}, {"last page, end", pages * Page - 30, 20},
+    };
+    const std::vector<std::pair<const char*, qint64>> cuts = {
+        {"cut to 4095 bytes", 4095},     {"cut to 1 page", Page},        {"cut to 2 pages", 2 * Page},
+        {"cut to 3 pages", 3 * Page},    {"cut in page 5", 4 * Page + 99}, {"cut at a quarter", pages / 4 * Page},
+        {"cut in half", pages / 2 * Page + 7}, {"cut at three quarters", pages * 3 / 4 * Page},
+        {"cut by 5 pages", (pages - 5) * Page}, {"cut by the last page", (pages - 1) * Page},
+        {"cut by 100 bytes", pages * Page - 100}, {"cut by 1 byte", pages * Page - 1},
+    };
+    // clang-format on
+    for (const auto& [name, at, n] : flips)
+        QTest::newRow(name) << at << n;
+    for (const auto& [name, length] : cuts)
+        QTest::newRow(name) << length << 0;
 }
 
-// A library cut short (a copy that stopped halfway, a full disk) is refused by the normal open;
-// the rows of the part that is left are still taken over.
-void TestCompactDatabase::truncatedLibraryIsSalvaged() {
-    LibraryFixture lib;
-    constexpr int Pictures = 15;
-    AddNoisePictures(lib.conn, Pictures);
-    lib.conn.close();
-    QVERIFY(QFile::resize(lib.path(), QFileInfo(lib.path()).size() / 2));
-    const QByteArray cut = fileBytes(lib.path());
-    QVERIFY_THROWS_EXCEPTION(DbError, OpenLibraryFile(lib.conn, lib.path()));
+void TestCompactDatabase::damagedLibraryIsRebuiltFromItsIntactPages() {
+    QFETCH(qint64, at);
+    QFETCH(int, flipped);
+    const Pristine& before = pristine();
+    QTemporaryDir dir(scratchRoot() + "/morvane-XXXXXX");
+    const QString path = LibraryFile(dir.path());
+    QByteArray damaged = before.file;
+    QSet<quint32> damagedPages;
+    if (flipped > 0) {
+        for (qint64 i = at; i < at + flipped; ++i) {
+            damaged[i] = char(~damaged[i]);
+            damagedPages.insert(quint32(i / Page + 1));
+        }
+    } else {
+        damaged.truncate(at);
+        for (qint64 page = at / Page + 1; page <= before.file.size() / Page; ++page)
+            damagedPages.insert(quint32(page));
+    }
+    writeFile(path, damaged);
+    writeFile(path + ".bak", before.file); // the good backup of an earlier compaction
 
-    const CompactReport report = CompactLibrary(lib.dir.path());
+    const CompactReport report = CompactLibrary(dir.path());
+    QCOMPARE(fileBytes(path + ".bak"), before.file);
+    if (flipped == 0 && at < Page) {
+        // Not one whole page: nothing to rebuild from, and nothing is touched.
+        QCOMPARE(report.result, int(CompactFailed));
+        QCOMPARE(fileBytes(path), damaged);
+        return;
+    }
     QVERIFY2(report.result == CompactOk, qPrintable(report.error));
     QVERIFY(report.repaired);
-    QCOMPARE(fileBytes(lib.path() + ".bak"), cut);
+    QCOMPARE(report.backupPath, path + ".bak");
+    QCOMPARE(fileBytes(report.damagedCopyPath), damaged);
 
-    OpenLibraryFile(lib.conn, lib.path());
-    DbQuery check(lib.conn, "PRAGMA quick_check");
-    QVERIFY(check.next());
-    QCOMPARE(check.text(0), "ok");
-    const std::vector<int> kept = HolderIDs(lib.conn);
-    QCOMPARE(qint64(kept.size()) + report.lostPictures, qint64(Pictures));
-    // The pictures were stored one after another, so the first ones lie wholly in the part left.
-    QVERIFY2(kept.size() >= Pictures / 3, qPrintable(QString::number(kept.size())));
-    QCOMPARE(kept.back(), int(kept.size()));
-    for (int id : kept) {
-        const std::optional<PicBlobs> blobs = ReadPicBlobs(lib.conn, id);
+    DbConnection conn;
+    OpenLibraryFile(conn, path);
+    std::map<qint64, QByteArray> after;
+    QList<qint64> undecodable;
+    for (int id : HolderIDs(conn)) {
+        const std::optional<PicBlobs> blobs = ReadPicBlobs(conn, id);
         QVERIFY(blobs);
-        QVERIFY2(DecodeStoredPicture(blobs->PicData, Global->PicKey).ok(), qPrintable(QString::number(id)));
-        QVERIFY2(DecodeStoredThumbnail(blobs->SmallPic, Global->PicKey).ok(), qPrintable(QString::number(id)));
+        after[id] = blobs->PicData + blobs->SmallPic;
+        if (!DecodeStoredPicture(blobs->PicData, Global->PicKey).ok() ||
+            !DecodeStoredThumbnail(blobs->SmallPic, Global->PicKey).ok())
+            undecodable << id;
+        // Nothing that comes back is altered.
+        QCOMPARE(after[id], before.pictures.at(id));
     }
-    QCOMPARE(ReadSetting(lib.conn, "MW"), "800");
+    for (const auto& [id, pages] : before.pages) {
+        if (!pages.intersects(damagedPages))
+            QVERIFY2(after.count(id), qPrintable(QString("picture %1 on intact pages is lost").arg(id)));
+    }
+    // The report counts what is there.
+    QCOMPARE(report.pictures - report.lostPictures, pictureRows(conn));
+    QVERIFY(report.pictures <= before.rows);
+    QCOMPARE(report.damagedPictures, undecodable);
+    DbQuery top(conn, "SELECT sType FROM sType WHERE ID = 1");
+    QVERIFY(top.next());
+    QVERIFY(!top.text(0).isEmpty());
+    for (const QString& key : SettingKeys())
+        QVERIFY2(ReadSetting(conn, key), qPrintable(key));
+    DbQuery homeless(conn, "SELECT count(*) FROM Pic WHERE TID NOT IN (SELECT ID FROM sType)");
+    QVERIFY(homeless.next());
+    QCOMPARE(homeless.integer(0), 0);
 }
 
 void TestCompactDatabase::unreadableFileIsLeftAlone_data() {

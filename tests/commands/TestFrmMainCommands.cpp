@@ -212,7 +212,8 @@ private slots:
         w.waitForWalk();
         QCOMPARE(shown->messages.size(), 1);
         const QRegularExpressionMatch lost =
-            QRegularExpression("^操作成功，丢失 ([0-9]+) 张图片$").match(shown->messages[0]);
+            QRegularExpression("^操作成功，丢失 ([0-9]+) 张图片\n损坏的文件保存为 .*Pic.mdb.damaged$")
+                .match(shown->messages[0]);
         QVERIFY2(lost.hasMatch(), qPrintable(shown->messages[0]));
         QCOMPARE(w.ids().size(), 20 - lost.captured(1).toInt());
     }

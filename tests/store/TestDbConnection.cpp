@@ -91,9 +91,6 @@ void TestDbConnection::refusesWhatIsNotOurs() {
     DbConnection conn;
     QVERIFY_THROWS_EXCEPTION(DbError, conn.open(connStr));
     QVERIFY(!conn.isOpen());
-    // The open for repair takes a damaged file of ours, never one that is not ours.
-    QVERIFY_THROWS_EXCEPTION(DbError, conn.openForRepair(connStr));
-    QVERIFY(!conn.isOpen());
     if (kind == "missing") QVERIFY(!QFile::exists(lib.path())); // never made by a failed open
 }
 

@@ -8,6 +8,7 @@
 #include "store/SettingsTable.h"
 #include "store/UnitDM.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
@@ -140,8 +141,9 @@ void TestUnitDM::failedCompactionLeavesTheLibrary() {
     lib.conn.close();
     QFile f(lib.path());
     QVERIFY(f.open(QIODevice::ReadWrite));
-    f.seek(64);
-    f.write(QByteArray(64, '\x55'));
+    // The salt the key is made from: without it no page deciphers.
+    f.seek(4);
+    f.write(QByteArray(8, '\x55'));
     f.close();
     const QByteArray damaged = [&] {
         QFile g(lib.path());
@@ -153,8 +155,8 @@ void TestUnitDM::failedCompactionLeavesTheLibrary() {
     QFile g(lib.path());
     QVERIFY(g.open(QIODevice::ReadOnly));
     QCOMPARE(g.readAll(), damaged);
-    QVERIFY(QFile::exists(lib.path() + ".bak"));
-    QVERIFY(!QFile::exists(lib.path() + ".compact"));
+    // No copy of a file that could not be repaired stands in for a backup.
+    QCOMPARE(QDir(lib.dir.path()).entryList({"Pic.mdb*"}, QDir::Files), QStringList{"Pic.mdb"});
     QCOMPARE(CompactDatabase(lib.dir.path() + "/nothing-here"), CompactCopyFailed);
 }
 
