@@ -1,8 +1,10 @@
-// Filling the list with 10,000 pictures and their thumbnails, against the bare cost of deciphering
-// and decoding those thumbnails one after another on one thread. "ratio" is fill / bare.
+// Filling the list with 10,000 pictures and decoding every row's thumbnail once (as a scroll from
+// the first row to the last would), against the bare cost of deciphering and decoding those
+// thumbnails one after another on one thread. "ratio" is fill / bare.
 
 #include "bench/QtBenchmarkMain.h"
 #include "browser/PictureListModel.h"
+#include "browser/ThumbnailLoader.h"
 #include "browser/UnitSeeRecord.h"
 #include "imaging/JpegCodec.h"
 #include "shell/UnitGlobal.h"
@@ -77,17 +79,25 @@ void BM_ListFill(benchmark::State& state) {
     int runs = 0;
     for (auto _ : state) {
         PictureListModel list;
+        ThumbnailLoader thumbnails(lib.conn, Global->PicKey);
+        list.SetThumbnailLoader(&thumbnails);
         list.SetCurrentCategory(1);
         QElapsedTimer clock;
         clock.start();
-        TSeeRecordThread loader(list, lib.conn, Global->PicKey);
+        TSeeRecordThread walk(list, lib.conn);
         QEventLoop loop;
-        QObject::connect(&loader, &TSeeRecordThread::finished, &loop, &QEventLoop::quit);
-        loader.Start();
+        QObject::connect(&walk, &TSeeRecordThread::finished, &loop, &QEventLoop::quit);
+        walk.Start();
+        loop.exec();
+        int loaded = 0;
+        QObject::connect(&thumbnails, &ThumbnailLoader::loaded, &loop, [&] {
+            if (++loaded == Pictures) loop.quit();
+        });
+        list.ShowRows(0, Pictures - 1);
         loop.exec();
         fillSeconds += clock.nsecsElapsed() / 1e9;
         ++runs;
-        if (list.Count() != Pictures || !list.HasThumbnail(list.IdAt(Pictures - 1)))
+        if (list.Count() != Pictures || list.ThumbnailCount() == 0)
             state.SkipWithError("the list was not filled");
     }
     if (lib.bareSeconds > 0) state.counters["ratio"] = fillSeconds / runs / lib.bareSeconds;

@@ -1,5 +1,6 @@
 #include "browser/PictureListModel.h"
 
+#include "browser/ThumbnailLoader.h"
 #include "store/DbQuery.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const {
     case IdRole:
         return row.ID;
     case ThumbnailRole:
-        return Thumbnail(row.ID);
+        return thumbnailOf(row);
     default:
         return {};
     }
@@ -81,6 +82,8 @@ void PictureListModel::Clear() {
     rows_.clear();
     indexOfId_.clear();
     thumbnails_.clear();
+    noThumbnail_.clear();
+    if (loader_) loader_->Reset();
     endResetModel();
 }
 
@@ -106,23 +109,116 @@ int PictureListModel::RemoveIds(const QList<int>& ids) {
         if (const int i = IndexOf(id); i >= 0) indexes << i;
     std::sort(indexes.begin(), indexes.end(), std::greater<int>());
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    if (indexes.isEmpty()) return 0;
+    for (int i : indexes)
+        forgetThumbnail(IdAt(i));
+    // Runs of neighbouring items go in one removal each. Thousands of scattered items would cost
+    // the views a pass each, so then the list is rebuilt at once.
+    std::vector<std::pair<int, int>> runs; // (first, last), from the bottom up
     for (int i : indexes) {
-        beginRemoveRows(QModelIndex(), i, i);
-        thumbnails_.remove(rows_[size_t(i)].ID);
-        indexOfId_.remove(rows_[size_t(i)].ID);
-        rows_.erase(rows_.begin() + i);
-        endRemoveRows();
+        if (!runs.empty() && runs.back().first == i + 1)
+            runs.back().first = i;
+        else
+            runs.emplace_back(i, i);
     }
-    if (!indexes.isEmpty()) reindexFrom(indexes.last());
+    constexpr size_t ManyRuns = 64;
+    if (runs.size() > ManyRuns) {
+        beginResetModel();
+        QSet<int> gone;
+        for (int i : indexes)
+            gone.insert(IdAt(i));
+        std::erase_if(rows_, [&](const PicRow& row) { return gone.contains(row.ID); });
+        indexOfId_.clear();
+        reindexFrom(0);
+        endResetModel();
+    } else {
+        for (const auto& [first, last] : runs)
+            removeRun(first, last);
+        reindexFrom(indexes.last());
+    }
     return int(indexes.size());
 }
 
+void PictureListModel::removeRun(int first, int last) {
+    beginRemoveRows(QModelIndex(), first, last);
+    for (int i = first; i <= last; ++i)
+        indexOfId_.remove(IdAt(i));
+    rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+    endRemoveRows();
+}
+
 void PictureListModel::SetThumbnail(int id, const QImage& thumbnail) {
+    if (IndexOf(id) < 0) return;
+    forgetThumbnail(id);
+    thumbnailLoaded(id, thumbnail);
+}
+
+QImage PictureListModel::Thumbnail(int id) const {
+    const QImage* image = thumbnails_.object(id);
+    return image ? *image : Placeholder();
+}
+
+QVariant PictureListModel::thumbnailOf(const PicRow& row) const {
+    if (const QImage* image = thumbnails_.object(row.ID)) return *image;
+    requestThumbnail(row);
+    return Placeholder();
+}
+
+void PictureListModel::requestThumbnail(const PicRow& row) const {
+    if (loader_ && !reportView_ && !noThumbnail_.contains(row.ID)) loader_->Request(row.ID, row.HolderID());
+}
+
+void PictureListModel::SetThumbnailLoader(ThumbnailLoader* loader) {
+    if (loader_) loader_->disconnect(this);
+    loader_ = loader;
+    if (loader_) connect(loader_, &ThumbnailLoader::loaded, this, &PictureListModel::thumbnailLoaded);
+}
+
+void PictureListModel::ShowRows(int first, int last) {
+    if (!loader_ || reportView_ || Count() == 0) return;
+    first = std::clamp(first, 0, Count() - 1);
+    last = std::clamp(last, first, Count() - 1);
+    // A screenful either side, as far as the cache can hold them beside the rows on screen.
+    const qint64 perThumbnail = Placeholder().sizeInBytes();
+    const int onScreen = last - first + 1;
+    const int room = int(ThumbnailBound() / perThumbnail) - onScreen;
+    const int margin = std::clamp(room / 2, 0, onScreen);
+    const int from = qMax(0, first - margin), to = qMin(Count() - 1, last + margin);
+    loader_->KeepOnly([&](int id) {
+        const int i = IndexOf(id);
+        return i >= from && i <= to;
+    });
+    // Requested farthest first, so the rows on screen are the newest and come first.
+    const auto want = [this](int i) {
+        if (!thumbnails_.contains(IdAt(i))) requestThumbnail(Row(i));
+    };
+    for (int i = from; i < first; ++i)
+        want(i);
+    for (int i = to; i > last; --i)
+        want(i);
+    for (int i = last; i >= first; --i)
+        want(i);
+}
+
+void PictureListModel::SetThumbnailBound(qint64 bytes) {
+    thumbnails_.setMaxCost(bytes);
+}
+
+void PictureListModel::thumbnailLoaded(int id, const QImage& thumbnail) {
     const int i = IndexOf(id);
     if (i < 0) return;
-    thumbnails_.insert(id, thumbnail);
+    if (thumbnail.isNull())
+        noThumbnail_.insert(id);
+    else
+        thumbnails_.insert(id, new QImage(thumbnail), thumbnail.sizeInBytes());
     const QModelIndex cell = index(i, ColHide);
     emit dataChanged(cell, cell, {Qt::DecorationRole, ThumbnailRole});
+}
+
+void PictureListModel::forgetThumbnail(int id) {
+    thumbnails_.remove(id);
+    noThumbnail_.remove(id);
+    if (loader_) loader_->Cancel(id);
 }
 
 void PictureListModel::reindexFrom(int first) {

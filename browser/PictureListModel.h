@@ -2,15 +2,22 @@
 // The picture list of the main window and the state it is built from: the current category, the
 // find conditions (ListSQL), the sort field (SortStr), the view style and the busy flag. Rows are
 // Pic rows without their pictures; thumbnails are kept by the row's ID, never by position, so a
-// thumbnail that arrives late lands on its row wherever that row is by then.
+// thumbnail that arrives late lands on its row wherever that row is by then. Decoded thumbnails
+// are held only for the rows last shown, in a cache bounded in bytes; a row shown again whose
+// thumbnail has left the cache asks the loader for it anew.
 
 #include "store/PicTable.h"
 
 #include <QAbstractTableModel>
+#include <QCache>
 #include <QHash>
 #include <QImage>
+#include <QPointer>
+#include <QSet>
 
 #include <vector>
+
+class ThumbnailLoader;
 
 class PictureListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -49,6 +56,7 @@ public:
     int FillListItem(const PicRow& row);
     // Removes the items of these IDs; unknown IDs are passed over. Returns how many went.
     int RemoveIds(const QList<int>& ids);
+    // A thumbnail made elsewhere (a new or edited picture); it replaces whatever the row showed.
     void SetThumbnail(int id, const QImage& thumbnail);
     int Count() const { return int(rows_.size()); }
     const PicRow& Row(int index) const { return rows_[size_t(index)]; }
@@ -56,7 +64,20 @@ public:
     // The item of an ID; -1 when the list has none.
     int IndexOf(int id) const { return indexOfId_.value(id, -1); }
     bool HasThumbnail(int id) const { return thumbnails_.contains(id); }
-    QImage Thumbnail(int id) const { return thumbnails_.value(id, Placeholder()); }
+    // The row's decoded thumbnail, or the placeholder when it is not held (nothing is requested).
+    QImage Thumbnail(int id) const;
+
+    // Thumbnails: asked from the loader when a row is shown without one (none in the report view).
+    void SetThumbnailLoader(ThumbnailLoader* loader);
+    // Rows first..last are on screen: their thumbnails are wanted first, those of a screenful on
+    // either side next; requests for rows further away are dropped.
+    void ShowRows(int first, int last);
+    // The cache's bound in bytes of decoded pixels; a smaller bound drops the least recently shown.
+    void SetThumbnailBound(qint64 bytes);
+    qint64 ThumbnailBound() const { return thumbnails_.maxCost(); }
+    qint64 ThumbnailBytes() const { return thumbnails_.totalCost(); }
+    int ThumbnailCount() const { return int(thumbnails_.count()); }
+    static constexpr qint64 DefaultThumbnailBound = qint64(48) << 20;
 
     // State the list is built from.
     int CurrentCategory() const { return category_; }
@@ -77,11 +98,20 @@ signals:
 
 private:
     void reindexFrom(int first);
+    void removeRun(int first, int last);
     QString cellText(const PicRow& row, int column) const;
+    QVariant thumbnailOf(const PicRow& row) const;
+    void thumbnailLoaded(int id, const QImage& thumbnail);
+    void forgetThumbnail(int id);
+    void requestThumbnail(const PicRow& row) const;
 
     std::vector<PicRow> rows_;
     QHash<int, int> indexOfId_;
-    QHash<int, QImage> thumbnails_;
+    // Touched by every look-up, so the least recently shown go first.
+    mutable QCache<int, QImage> thumbnails_{DefaultThumbnailBound};
+    // Rows whose thumbnail came back empty: they show the placeholder without asking again.
+    QSet<int> noThumbnail_;
+    QPointer<ThumbnailLoader> loader_;
     int category_ = 0;
     PicFilter filter_;
     QString sortStr_ = QStringLiteral("ID");

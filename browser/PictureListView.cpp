@@ -1,9 +1,12 @@
 #include "browser/PictureListView.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QListView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -73,7 +76,8 @@ void KeepSelectionVisible(QAbstractItemView* view) {
 } // namespace
 
 TPictureList::TPictureList(PictureListModel& model, QWidget* parent)
-    : QStackedWidget(parent), model_(model), icons_(new QListView(this)), report_(new QTreeView(this)) {
+    : QStackedWidget(parent), model_(model), icons_(new QListView(this)), report_(new QTreeView(this)),
+      showRows_(new QTimer(this)) {
     setObjectName(QStringLiteral("List1"));
 
     icons_->setObjectName(QStringLiteral("List1Icons"));
@@ -120,6 +124,18 @@ TPictureList::TPictureList(PictureListModel& model, QWidget* parent)
     }
     connect(icons_->selectionModel(), &QItemSelectionModel::currentChanged, this, &TPictureList::focusMoved);
 
+    // Whatever changes which rows are on screen tells the list once the change has settled.
+    showRows_->setSingleShot(true);
+    showRows_->setInterval(0);
+    connect(showRows_, &QTimer::timeout, this, &TPictureList::showVisibleRows);
+    const auto later = [this] { showRows_->start(); };
+    connect(icons_->verticalScrollBar(), &QScrollBar::valueChanged, this, later);
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, later);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, later);
+    connect(&model_, &QAbstractItemModel::modelReset, this, later);
+    connect(this, &QStackedWidget::currentChanged, this, later);
+    icons_->viewport()->installEventFilter(this);
+
     addWidget(icons_);
     addWidget(report_);
 }
@@ -164,4 +180,22 @@ int TPictureList::ColumnWidth(int column) const {
 
 void TPictureList::SetColumnWidth(int column, int width) {
     report_->header()->resizeSection(column, width);
+}
+
+bool TPictureList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == icons_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        showRows_->start();
+    return QStackedWidget::eventFilter(watched, event);
+}
+
+// The grid is uniform and fills line by line, so the rows on screen run from the item at the top
+// left over as many lines as the viewport has room for.
+void TPictureList::showVisibleRows() {
+    if (IsReportView() || !icons_->isVisible() || model_.Count() == 0) return;
+    const QModelIndex top = icons_->indexAt(QPoint(2, 2));
+    const int first = top.isValid() ? top.row() : 0;
+    const QSize area = icons_->viewport()->size();
+    const int perLine = qMax(1, area.width() / Cell.width());
+    const int lines = area.height() / Cell.height() + 2;
+    model_.ShowRows(first, first + perLine * lines - 1);
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The picture list List1 as the window shows it: 100 x 100 thumbnails with their titles below in a
 // grid, or the detail ("report") view with ten columns. Both views share one model and one
-// selection, so selection and focus survive a switch.
+// selection, so selection and focus survive a switch. The icon view tells the model which rows
+// are on screen whenever that changes, so thumbnails are decoded only near the viewport.
 
 #include "browser/PictureListModel.h"
 
 #include <QStackedWidget>
 
 class QListView;
+class QTimer;
 class QTreeView;
 
 class TPictureList : public QStackedWidget {
@@ -39,8 +41,15 @@ signals:
     void focusMoved();
     void columnClicked(int column);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Tells the list which rows are on screen, so their thumbnails come first.
+    void showVisibleRows();
+
     PictureListModel& model_;
     QListView* icons_;
     QTreeView* report_;
+    QTimer* showRows_;
 };

@@ -2,6 +2,7 @@
 
 #include "browser/ListSort.h"
 #include "browser/PictureListView.h"
+#include "browser/ThumbnailLoader.h"
 #include "browser/ToolbarIcons.h"
 #include "browser/UnitCategoryTree.h"
 #include "browser/UnitFRmAbout.h"
@@ -304,6 +305,9 @@ void TFrmMain::FormClose() {
     // A walk still going is cut short here: the window is going away with its list.
     delete SeeThread;
     SeeThread = nullptr;
+    list_.SetThumbnailLoader(nullptr);
+    delete thumbnailLoader_;
+    thumbnailLoader_ = nullptr;
     if (Global) {
         try {
             SaveLayout();

@@ -23,6 +23,7 @@ class QToolBar;
 class TCategoryTree;
 class TPictureList;
 class TSeeRecordThread;
+class ThumbnailLoader;
 
 class TFrmMain : public QMainWindow {
     Q_OBJECT
@@ -137,6 +138,8 @@ private:
     void ReleaseLoader();
 
     PictureListModel list_;
+    // Thumbnails for the rows on screen; made with the first reload that has a library.
+    ThumbnailLoader* thumbnailLoader_ = nullptr;
     bool walking_ = false;
     bool folderScanPending_ = false;
     // Where the tree's menu opens once the reload that its right-click started has ended.

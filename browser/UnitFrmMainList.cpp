@@ -3,6 +3,7 @@
 
 #include "browser/ListSort.h"
 #include "browser/PictureListView.h"
+#include "browser/ThumbnailLoader.h"
 #include "browser/UnitCategoryTree.h"
 #include "browser/UnitFrmMain.h"
 #include "browser/UnitSeeRecord.h"
@@ -85,9 +86,13 @@ void TFrmMain::ADO1AfterScroll() {
     list_.Clear();
     ReleaseLoader();
     if (!HasLibrary()) return;
+    if (!thumbnailLoader_) {
+        thumbnailLoader_ = new ThumbnailLoader(DM->Conn, Global->PicKey, this);
+        list_.SetThumbnailLoader(thumbnailLoader_);
+    }
     BeginBusy();
     walking_ = true;
-    SeeThread = new TSeeRecordThread(list_, DM->Conn, Global->PicKey, this);
+    SeeThread = new TSeeRecordThread(list_, DM->Conn, this);
     connect(SeeThread, &TSeeRecordThread::sortFallback, this, &TFrmMain::MarkSortButton);
     connect(SeeThread, &TSeeRecordThread::finished, this, &TFrmMain::SeeRecordEnded);
     SeeThread->Start();

@@ -1,29 +1,24 @@
 #pragma once
-// The thumbnail loader: refills the picture list after a reload. The walk runs on the main thread
-// in short slices from the event loop, so the window stays painted and the list grows as it goes;
-// each row's thumbnail is read there, while deciphering and decoding run on a thread pool and come
-// back by ID. It ends once the last row is listed and the last thumbnail has come back.
+// The list walk: refills the picture list after a reload. It runs on the main thread in short
+// slices from the event loop, so the window stays painted and the list grows as it goes; the list
+// query is read row by row and the rows are handed to the list in growing chunks (each chunk costs
+// the views one layout pass). Thumbnails are not part of the walk: the list asks for them as rows
+// come on screen (ThumbnailLoader). The walk ends once the last row is listed.
 
 #include "browser/PictureListModel.h"
 #include "store/DbConnection.h"
 
-#include <QElapsedTimer>
-#include <QMutex>
 #include <QObject>
-#include <QThreadPool>
 
 #include <memory>
 #include <vector>
 
-class ThumbnailReader;
-
 class TSeeRecordThread : public QObject {
     Q_OBJECT
 public:
-    // The walk reads the list's category, ListSQL, SortStr and view style when it begins.
-    TSeeRecordThread(PictureListModel& list, DbConnection& conn, const QString& picKey,
-                     QObject* parent = nullptr);
-    // Drops queued decodes and waits for running ones; a walk cut short here lists no more rows.
+    // The walk reads the list's category, ListSQL and SortStr when it begins.
+    TSeeRecordThread(PictureListModel& list, DbConnection& conn, QObject* parent = nullptr);
+    // A walk cut short here lists no more rows.
     ~TSeeRecordThread() override;
 
     // Begins the walk once the caller has returned to the event loop.
@@ -32,35 +27,20 @@ public:
     void LoadList();
 
     bool Finished = false;
-    int ThumbnailQueries = 0;
 
 signals:
     // SortStr named no column of the list query; the list is sorted by ID and SortStr reads "ID".
     void sortFallback();
-    // The walk is over: every row is listed and every thumbnail has come back.
+    // The walk is over: every row is listed.
     void finished();
 
 private:
     void slice();
-    void queueThumbnail(const PicRow& row);
-    void submitBatch();
-    void decoded(std::vector<std::pair<int, QImage>> done);
-    void drain();
-    void finishWhenDone();
+    void finish();
 
-    std::unique_ptr<ThumbnailReader> thumbnailReader_;
     PictureListModel& list_;
     DbConnection& conn_;
-    QString picKey_;
     bool started_ = false;
-    bool report_ = false;
-    std::vector<PicRow> rows_;
-    size_t next_ = 0;
-    int pending_ = 0;
-    std::vector<std::pair<int, QByteArray>> batch_;
-
-    QThreadPool pool_;
-    QMutex inboxLock_;
-    std::vector<std::pair<int, QImage>> inbox_;
-    bool drainPosted_ = false;
+    std::unique_ptr<PicListQuery> query_;
+    std::vector<PicRow> pending_;
 };

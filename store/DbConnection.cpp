@@ -125,12 +125,13 @@ QStringList DbConnection::columns(const QString& table) {
     return names;
 }
 
-DbTransaction::DbTransaction(DbConnection& conn) : conn_(conn) {
-    conn_.begin();
+DbTransaction::DbTransaction(DbConnection& conn)
+    : conn_(conn), joined_(conn.handle() && !sqlite3_get_autocommit(conn.handle())) {
+    if (!joined_) conn_.begin();
 }
 
 DbTransaction::~DbTransaction() {
-    if (!done_) {
+    if (!done_ && !joined_) {
         try {
             conn_.rollback();
         } catch (const DbError&) {
@@ -140,6 +141,6 @@ DbTransaction::~DbTransaction() {
 }
 
 void DbTransaction::commit() {
-    conn_.commit();
+    if (!joined_) conn_.commit();
     done_ = true;
 }

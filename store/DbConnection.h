@@ -57,7 +57,9 @@ private:
     QString path_;
 };
 
-// Rolls back unless commit() was called, so a throw midway leaves no half-written rows.
+// Rolls back unless commit() was called, so a throw midway leaves no half-written rows. Inside a
+// transaction already open on the connection it joins that one: the outer one commits or rolls
+// back the whole (a command over many pictures commits them a step at a time).
 class DbTransaction {
 public:
     explicit DbTransaction(DbConnection& conn);
@@ -68,5 +70,6 @@ public:
 
 private:
     DbConnection& conn_;
+    const bool joined_;
     bool done_ = false;
 };

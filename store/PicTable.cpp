@@ -1,5 +1,7 @@
 #include "store/PicTable.h"
 
+#include "store/Schema.h"
+
 #include <QScopeGuard>
 
 namespace {
@@ -144,8 +146,9 @@ bool IsSortColumn(DbConnection& conn, const QString& name) {
     return !sortColumnName(conn, name).isEmpty();
 }
 
-std::vector<PicRow> ListPictures(DbConnection& conn, int category, const QString& sortColumn,
-                                 const PicFilter& filter) {
+namespace {
+std::unique_ptr<DbQuery> listQuery(DbConnection& conn, int category, const QString& sortColumn,
+                                   const PicFilter& filter) {
     const QString column = sortColumnName(conn, sortColumn);
     if (column.isEmpty()) throw DbError(0, QStringLiteral("no such column to sort by: %1").arg(sortColumn));
     // SizeX stays text in the table but sorts by its number ("100" after "20"); the separator
@@ -153,17 +156,42 @@ std::vector<PicRow> ListPictures(DbConnection& conn, int category, const QString
     const QString order = column.compare(QLatin1String("SizeX"), Qt::CaseInsensitive) == 0
                               ? QStringLiteral("CAST(REPLACE(SizeX, ',', '.') AS REAL)")
                               : column;
-    QString sql = QStringLiteral("SELECT %1 FROM Pic WHERE 1=1").arg(RowColumns) + filter.conditions;
+    // The list index holds every column read here; the planner is told to use it, since it cannot
+    // tell that a scan of the table would decipher a page or more per row.
+    const QString source = HasListIndex(conn)
+                               ? QStringLiteral("Pic INDEXED BY %1").arg(QLatin1String(ListIndexName))
+                               : QStringLiteral("Pic");
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(RowColumns, source) + filter.conditions;
     QVariantList params = filter.params;
     if (category != 1) {
         sql += QStringLiteral(" AND TID = ?");
         params << category;
     }
     sql += QStringLiteral(" ORDER BY %1, ID").arg(order);
-    DbQuery query(conn, sql, params);
+    return std::make_unique<DbQuery>(conn, sql, params);
+}
+} // namespace
+
+PicListQuery::PicListQuery(DbConnection& conn, int category, const QString& sortColumn,
+                           const PicFilter& filter)
+    : query_(listQuery(conn, category, sortColumn, filter)) {}
+
+PicListQuery::~PicListQuery() = default;
+
+std::optional<PicRow> PicListQuery::next() {
+    if (!query_ || !query_->next()) {
+        query_.reset();
+        return std::nullopt;
+    }
+    return readRow(*query_);
+}
+
+std::vector<PicRow> ListPictures(DbConnection& conn, int category, const QString& sortColumn,
+                                 const PicFilter& filter) {
+    PicListQuery query(conn, category, sortColumn, filter);
     std::vector<PicRow> rows;
-    while (query.next())
-        rows.push_back(readRow(query));
+    while (std::optional<PicRow> row = query.next())
+        rows.push_back(std::move(*row));
     return rows;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -89,6 +90,17 @@ bool IsSortColumn(DbConnection& conn, const QString& name);
 // by a column name (SizeX by its number). An unknown sort column throws DbError.
 std::vector<PicRow> ListPictures(DbConnection& conn, int category, const QString& sortColumn,
                                  const PicFilter& filter = {});
+// The same rows one at a time, for a caller that shows the first before the last is read. The
+// statement stays open on the connection until the last row has been read or the query goes.
+class PicListQuery {
+public:
+    PicListQuery(DbConnection& conn, int category, const QString& sortColumn, const PicFilter& filter = {});
+    ~PicListQuery();
+    std::optional<PicRow> next();
+
+private:
+    std::unique_ptr<DbQuery> query_;
+};
 
 // Holder rows' IDs, in ID order (for checks over every stored picture).
 std::vector<int> HolderIDs(DbConnection& conn);

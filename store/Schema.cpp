@@ -3,6 +3,7 @@
 #include "shell/FileWrite.h"
 #include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"
+#include "store/DbQuery.h"
 #include "store/SettingsTable.h"
 
 #include <QDir>
@@ -11,6 +12,16 @@
 #include <QUuid>
 
 namespace {
+// Every column the list reads, so that listing or searching a category reads this index's pages
+// alone: a table scan would read and decipher a page or more per picture, since each row's
+// leading bytes share its page with the start of its thumbnail.
+#define LIST_INDEX_COLUMNS                                                                                   \
+    "Pic(TID, PicName, PicPath, AddAt, ModifyDate, Memo1, Memo2, Memo3, Memo4, Memo5, SizeX, WidthX,"        \
+    " HeightX, ColorX, LinkID)"
+const char* const ListIndexStatement = "CREATE INDEX PicList ON " LIST_INDEX_COLUMNS;
+const char* const EnsureListIndexStatement = "CREATE INDEX IF NOT EXISTS PicList ON " LIST_INDEX_COLUMNS;
+#undef LIST_INDEX_COLUMNS
+
 // Blobs last, PicData the very last: a list query reads a row's leading columns without
 // walking the overflow pages of its picture.
 const char* const SchemaStatements[] = {
@@ -24,6 +35,7 @@ const char* const SchemaStatements[] = {
     " SmallPic BLOB, PicData BLOB)",
     "CREATE INDEX PicTID ON Pic(TID)",
     "CREATE INDEX PicLinkID ON Pic(LinkID)",
+    ListIndexStatement,
     "CREATE TABLE TbSet (sName TEXT NOT NULL UNIQUE COLLATE NOCASE, sValue TEXT)",
 };
 
@@ -95,4 +107,14 @@ void OpenLibraryFile(DbConnection& conn, const QString& dbPath) {
                                  .arg(dbPath, QString::fromLatin1(table)));
         }
     }
+}
+
+void EnsureListIndex(DbConnection& conn) {
+    conn.exec(QString::fromLatin1(EnsureListIndexStatement));
+}
+
+bool HasListIndex(DbConnection& conn) {
+    DbQuery query(conn, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                  {QString::fromLatin1(ListIndexName)});
+    return query.next();
 }

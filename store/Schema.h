@@ -21,6 +21,12 @@ void CreateLibraryWith(const QString& connStr);
 // tables. Throws DbError for a missing, foreign or damaged file.
 void OpenLibraryFile(DbConnection& conn, const QString& dbPath);
 
+// The index that holds every column of the list query. Libraries made before it existed get it
+// at their next open by the program (a one-time scan of the table). Throws DbError.
+inline constexpr const char* ListIndexName = "PicList";
+void EnsureListIndex(DbConnection& conn);
+bool HasListIndex(DbConnection& conn);
+
 // Global->ConnStr with "%s" replaced by dbPath.
 QString LibraryConnStr(const QString& dbPath);
 // The library file inside a folder: DIR/Pic.mdb.

@@ -24,12 +24,17 @@ bool TDM::Open(const QString& libraryDir, QString* reason) {
     try {
         if (!Conn.isOpen()) OpenLibraryFile(Conn, dbPath);
         LoadSettings();
-        return true;
     } catch (const DbError& e) {
         Conn.close();
         if (reason) *reason = e.message;
         return false;
     }
+    try {
+        EnsureListIndex(Conn);
+    } catch (const DbError&) {
+        // A library that cannot take the index (read-only) still lists, only slower.
+    }
+    return true;
 }
 
 void TDM::Close() {

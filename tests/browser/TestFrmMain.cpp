@@ -72,7 +72,7 @@ void TestFrmMain::firstStartUsesDesignLayoutAndCloseWritesIt() {
         QVERIFY(w.form.Btnsee1x->isChecked());
         QCOMPARE(w.form.List().SortStr(), QStringLiteral("ID"));
         QVERIFY(w.form.BtnSort[9]->isChecked());
-        QVERIFY(w.form.List().HasThumbnail(w.form.List().IdAt(0)));
+        QTRY_VERIFY(w.form.List().HasThumbnail(w.form.List().IdAt(0)));
         w.form.close();
         QVERIFY(Global == nullptr);
     }
@@ -136,7 +136,10 @@ void TestFrmMain::savedPreferencesAreRestored() {
     QCOMPARE(w.form.btnsee2x->isChecked(), report);
     QCOMPARE(w.form.PanelLEFT->width(), expectedLeft);
     QCOMPARE(w.form.List1->ColumnWidth(3), 77);
-    QCOMPARE(w.form.List().HasThumbnail(w.form.List().IdAt(0)), !report);
+    if (report)
+        QVERIFY(!w.form.List().HasThumbnail(w.form.List().IdAt(0)));
+    else
+        QTRY_VERIFY(w.form.List().HasThumbnail(w.form.List().IdAt(0)));
 }
 
 void TestFrmMain::captionAndAboutCarryVersion() {
@@ -208,7 +211,7 @@ void TestFrmMain::viewSwitchReloads() {
     lib.addPicture(1, "one");
     lib.addPicture(1, "two");
     ShownMainWindow w;
-    QVERIFY(w.form.List().HasThumbnail(w.form.List().IdAt(1)));
+    QTRY_VERIFY(w.form.List().HasThumbnail(w.form.List().IdAt(1)));
     w.form.btnsee2x->trigger();
     w.waitForWalk();
     QVERIFY(w.form.List1->IsReportView());
@@ -218,7 +221,7 @@ void TestFrmMain::viewSwitchReloads() {
     w.form.Btnsee1x->trigger();
     w.waitForWalk();
     QVERIFY(!w.form.List1->IsReportView());
-    QVERIFY(w.form.List().HasThumbnail(w.form.List().IdAt(1)));
+    QTRY_VERIFY(w.form.List().HasThumbnail(w.form.List().IdAt(1)));
 }
 
 void TestFrmMain::doubleClick() {

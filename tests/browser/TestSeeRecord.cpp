@@ -1,12 +1,15 @@
-// The list walk on a real library: which rows, in which order, and which thumbnails they show.
+// The list walk on a real library: which rows, in which order, and which thumbnails they show,
+// fetched only for the rows shown and held within the cache's bound.
 
 #include "BrowserLibrary.h"
 #include "browser/ListSort.h"
 #include "browser/PicPreview.h"
 #include "browser/PictureListModel.h"
+#include "browser/ThumbnailLoader.h"
 #include "browser/UnitSeeRecord.h"
 
 #include <QSignalSpy>
+#include <QtTest>
 
 class TestSeeRecord : public QObject {
     Q_OBJECT
@@ -15,7 +18,7 @@ class TestSeeRecord : public QObject {
     static QList<int> walk(PictureListModel& list, TSeeRecordThread* loader = nullptr) {
         std::unique_ptr<TSeeRecordThread> own;
         if (!loader) {
-            own = std::make_unique<TSeeRecordThread>(list, DM->Conn, Global->PicKey);
+            own = std::make_unique<TSeeRecordThread>(list, DM->Conn);
             loader = own.get();
         }
         QSignalSpy finished(loader, &TSeeRecordThread::finished);
@@ -27,6 +30,12 @@ class TestSeeRecord : public QObject {
         return ids;
     }
     static QRgb centre(const QImage& image) { return image.pixel(50, 50); }
+    // Shows every row and waits until each has its thumbnail or is known to have none.
+    static void showAll(PictureListModel& list, ThumbnailLoader& loader) {
+        QSignalSpy loaded(&loader, &ThumbnailLoader::loaded);
+        list.ShowRows(0, list.Count() - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), list.Count(), 20000);
+    }
 
 private slots:
     void listsCategoryInSortOrder_data();
@@ -35,6 +44,7 @@ private slots:
     void thumbnailsFollowTheirRows();
     void reportViewQueriesNoThumbnails();
     void removingItemsKeepsThumbnailsById();
+    void thumbnailsStayWithinTheBoundAndComeBack();
     void headerCaptionsMapToSortEntries_data();
     void headerCaptionsMapToSortEntries();
     void previewFitsTheBox_data();
@@ -78,7 +88,7 @@ void TestSeeRecord::unknownSortFallsBackToId() {
     PictureListModel list;
     list.SetCurrentCategory(1);
     list.SetSortStr(QStringLiteral("TID")); // a column of Pic, but not of the list query
-    TSeeRecordThread loader(list, DM->Conn, Global->PicKey);
+    TSeeRecordThread loader(list, DM->Conn);
     QSignalSpy fallback(&loader, &TSeeRecordThread::sortFallback);
     QCOMPARE(walk(list, &loader), (QList<int>{first, second}));
     QCOMPARE(fallback.count(), 1);
@@ -99,8 +109,12 @@ void TestSeeRecord::thumbnailsFollowTheirRows() {
     const int blue = lib.addPicture(1, "blue", {100, 100}, Qt::blue);
 
     PictureListModel list;
+    ThumbnailLoader loader(DM->Conn, Global->PicKey);
+    list.SetThumbnailLoader(&loader);
     list.SetCurrentCategory(1);
     QCOMPARE(walk(list), (QList<int>{red, damaged, empty, link, orphan, blue}));
+    QVERIFY(!list.HasThumbnail(red)); // nothing is decoded before its row is shown
+    showAll(list, loader);
     QVERIFY(qRed(centre(list.Thumbnail(red))) > 240 && qBlue(centre(list.Thumbnail(red))) < 16);
     QCOMPARE(centre(list.Thumbnail(link)), centre(list.Thumbnail(red)));
     for (int placeholder : {damaged, empty, orphan}) {
@@ -115,11 +129,15 @@ void TestSeeRecord::reportViewQueriesNoThumbnails() {
     lib.addPicture(1, "one");
     lib.addPicture(1, "two");
     PictureListModel list;
+    ThumbnailLoader loader(DM->Conn, Global->PicKey);
+    list.SetThumbnailLoader(&loader);
     list.SetCurrentCategory(1);
     list.SetReportView(true);
-    TSeeRecordThread loader(list, DM->Conn, Global->PicKey);
-    QCOMPARE(walk(list, &loader).size(), 2);
-    QCOMPARE(loader.ThumbnailQueries, 0);
+    QCOMPARE(walk(list).size(), 2);
+    list.ShowRows(0, 1);
+    list.data(list.index(0, 0), PictureListModel::ThumbnailRole);
+    QCoreApplication::processEvents();
+    QCOMPARE(loader.Fetches, 0);
     QVERIFY(!list.HasThumbnail(list.IdAt(0)));
 }
 
@@ -139,6 +157,45 @@ void TestSeeRecord::removingItemsKeepsThumbnailsById() {
     // A thumbnail that arrives for a row no longer listed is dropped.
     list.SetThumbnail(12, marked);
     QVERIFY(!list.HasThumbnail(12));
+}
+
+void TestSeeRecord::thumbnailsStayWithinTheBoundAndComeBack() {
+    BrowserLibrary lib;
+    constexpr int Rows = 30;
+    for (int i = 0; i < Rows; ++i)
+        lib.addPicture(1, QString::number(i), {100, 100}, i == 0 ? Qt::red : Qt::blue);
+    PictureListModel list;
+    const qint64 bound = 8 * PictureListModel::Placeholder().sizeInBytes();
+    list.SetThumbnailBound(bound);
+    ThumbnailLoader loader(DM->Conn, Global->PicKey);
+    list.SetThumbnailLoader(&loader);
+    list.SetCurrentCategory(1);
+    walk(list);
+
+    // A screen of four rows scrolled from the first row to the last.
+    for (int first = 0; first + 4 <= Rows; first += 2) {
+        list.ShowRows(first, first + 3);
+        for (int i = first; i < first + 4; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(list.HasThumbnail(list.IdAt(i)), 20000);
+        QVERIFY2(list.ThumbnailCount() <= 8, qPrintable(QString::number(list.ThumbnailCount())));
+        QVERIFY(list.ThumbnailBytes() <= bound);
+    }
+    const int top = list.IdAt(0);
+    QVERIFY(!list.HasThumbnail(top));
+    list.ShowRows(0, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(list.HasThumbnail(top), 20000);
+    QVERIFY(qRed(centre(list.Thumbnail(top))) > 240);
+
+    // Rows scrolled past before their turn came are never read: only the last screen and its
+    // margin (two rows before it) are.
+    list.SetThumbnailBound(0);
+    list.SetThumbnailBound(bound);
+    const int fetched = loader.Fetches;
+    list.ShowRows(0, 3);
+    list.ShowRows(Rows - 4, Rows - 1);
+    QTRY_VERIFY_WITH_TIMEOUT(list.HasThumbnail(list.IdAt(Rows - 1)), 20000);
+    QTRY_COMPARE(loader.Fetches - fetched, 6);
+    QVERIFY(!list.HasThumbnail(top));
 }
 
 void TestSeeRecord::headerCaptionsMapToSortEntries_data() {
