@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QThread>
@@ -239,6 +240,11 @@ void TFrmMain::BuildStatusBar() {
         bar->addWidget(panel, i == 1 ? 1 : 0);
         StatusPanels[i] = panel;
     }
+    ProgressBar = new QProgressBar;
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setMaximumWidth(200);
+    ProgressBar->hide();
+    bar->addPermanentWidget(ProgressBar);
 }
 
 void TFrmMain::FormCreate() {
@@ -290,6 +296,13 @@ void TFrmMain::BringToFront() {
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
+    // A command over many pictures ends after its step in hand; the window closes once it has.
+    if (batch_) {
+        batch_->Stop();
+        closeAfterBatch_ = true;
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }

@@ -3,6 +3,7 @@
 // the status bar. The list's state lives in PictureListModel; the handlers here stay thin. Command
 // handlers are grouped by the file that holds them, so each group can grow on its own.
 
+#include "browser/PictureBatch.h"
 #include "browser/PictureListModel.h"
 
 #include <QMainWindow>
@@ -16,6 +17,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QSplitter;
 class QThread;
 class QTimer;
@@ -136,6 +138,10 @@ private:
     bool HasLibrary() const;
     void WaitForThread(QThread* thread);
     void ReleaseLoader();
+    // Runs a command over the pictures a step at a time, the window disabled and its progress in
+    // the status bar; returns the items to take out of the list and why it stopped early (empty
+    // when it went through).
+    QString RunPictureBatch(const QList<int>& ids, PictureBatch::Action action, QList<int>& removed);
 
     PictureListModel list_;
     // Thumbnails for the rows on screen; made with the first reload that has a library.
@@ -144,6 +150,9 @@ private:
     bool folderScanPending_ = false;
     // Where the tree's menu opens once the reload that its right-click started has ended.
     std::optional<QPoint> treeMenuAt_;
+    // The command over many pictures under way, and a close asked for meanwhile.
+    PictureBatch* batch_ = nullptr;
+    bool closeAfterBatch_ = false;
 
 public:
     // Components, named as the window's design names them.
@@ -162,5 +171,6 @@ public:
     TCategoryTree* Tree1 = nullptr;
     TPictureList* List1 = nullptr;
     std::array<QLabel*, 11> StatusPanels{};
+    QProgressBar* ProgressBar = nullptr;
     QTimer* PreviewTimer = nullptr;
 };

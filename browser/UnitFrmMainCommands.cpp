@@ -10,9 +10,12 @@
 #include "store/UnitDM.h"
 
 #include <QClipboard>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProgressBar>
+#include <QTimer>
 
 namespace {
 // Remembered for the next folder chooser and save dialog of this run.
@@ -52,17 +55,11 @@ void TFrmMain::BtnDelClick() {
     const int lowest = List().IndexOf(ids.constLast());
     const int before = lowest > 0 ? List().IdAt(lowest - 1) : 0;
     QList<int> gone;
-    {
-        CommandScope scope(this);
-        try {
-            for (int id : ids)
-                gone << DeletePictures(DM->Conn, {id});
-        } catch (const DbError& e) {
-            ShowMsg(e.message);
-        }
-        // The links that went with their pictures leave the list too.
-        RemoveItems(gone);
-    }
+    const QString error = RunPictureBatch(
+        ids, [](int id) { return DeletePictures(DM->Conn, {id}); }, gone);
+    // The links that went with their pictures leave the list too.
+    RemoveItems(gone);
+    if (!error.isEmpty()) ShowMsg(error);
     focusItem(*this, before);
     List1Click();
 }
@@ -85,22 +82,43 @@ void TFrmMain::BtnCopyClick() {
     if (destination == 0 || destination == CurrentCategoryID()) return;
     LastWasMove = operation == CmOperation::Move;
     QList<int> moved;
-    {
-        CommandScope scope(this);
-        try {
-            for (int id : ids) {
-                if (CopyMovePicture(DM->Conn, id, destination, operation) != 0 && LastWasMove) moved << id;
-            }
-        } catch (const DbError& e) {
-            // Rows already handled stay handled.
-            ShowMsg(e.message);
-        }
-        RemoveItems(moved);
-    }
+    const QString error = RunPictureBatch(
+        ids,
+        [destination, operation](int id) {
+            const bool done = CopyMovePicture(DM->Conn, id, destination, operation) != 0;
+            return done && operation == CmOperation::Move ? QList<int>{id} : QList<int>();
+        },
+        moved);
+    RemoveItems(moved);
+    // Rows already handled stay handled.
+    if (!error.isEmpty()) ShowMsg(error);
     if (LastWasMove) {
         if (List().Count() > 0) SelectItem(0);
         List1Click();
     }
+}
+
+QString TFrmMain::RunPictureBatch(const QList<int>& ids, PictureBatch::Action action, QList<int>& removed) {
+    PictureBatch batch(DM->Conn, ids, std::move(action));
+    {
+        CommandScope scope(this);
+        list_.SetBusy(true);
+        ProgressBar->setRange(0, int(ids.size()));
+        ProgressBar->setValue(0);
+        ProgressBar->show();
+        connect(&batch, &PictureBatch::progress, ProgressBar, &QProgressBar::setValue);
+        QEventLoop loop;
+        connect(&batch, &PictureBatch::finished, &loop, &QEventLoop::quit);
+        batch_ = &batch;
+        batch.Start();
+        loop.exec();
+        batch_ = nullptr;
+        ProgressBar->hide();
+        list_.SetBusy(false);
+    }
+    removed = batch.Removed();
+    if (closeAfterBatch_) QTimer::singleShot(0, this, &QWidget::close);
+    return batch.Error();
 }
 
 void TFrmMain::BtnExportClick() {

@@ -1,6 +1,7 @@
 // Delete, copy, link, move and export on real library rows.
 
 #include "CommandsFixture.h"
+#include "browser/PictureBatch.h"
 #include "browser/PictureCommands.h"
 #include "imaging/PictureReader.h"
 #include "store/DbQuery.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -37,6 +39,8 @@ private slots:
     void deletingALinkLeavesItsHolder();
     void linkOfALinkNamesTheHolder();
     void copyIsIndependentAndMoveChangesOnlyTheCategory();
+    void batchReportsWhatLeavesTheList();
+    void failingBatchStepIsRolledBack();
     void exportOfSeveralStaysInTheFolder();
     void exportWritesByExtension_data();
     void exportWritesByExtension();
@@ -101,6 +105,47 @@ void TestPictureCommands::copyIsIndependentAndMoveChangesOnlyTheCategory() {
     QCOMPARE(CopyMovePicture(lib.conn, copy, 1, CmOperation::Move), copy);
     QVERIFY(sameRow(*ReadPicRow(lib.conn, copy), withTid(before, 1)));
     QCOMPARE(rowCount(lib.conn), 1);
+}
+
+void TestPictureCommands::batchReportsWhatLeavesTheList() {
+    LibraryFixture lib;
+    const int holder = AddPicture(lib.conn, 1, "holder");
+    const int link = CopyMovePicture(lib.conn, holder, 1, CmOperation::Link);
+    const int other = AddPicture(lib.conn, 1, "other");
+    const int kept = AddPicture(lib.conn, 1, "kept");
+    PictureBatch batch(lib.conn, {holder, other}, [&](int id) { return DeletePictures(lib.conn, {id}); });
+    QSignalSpy progress(&batch, &PictureBatch::progress);
+    QSignalSpy finished(&batch, &PictureBatch::finished);
+    batch.Start();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(progress.last(), (QVariantList{2, 2}));
+    QCOMPARE(QSet<int>(batch.Removed().begin(), batch.Removed().end()), (QSet<int>{holder, link, other}));
+    QVERIFY(batch.Error().isEmpty());
+    QCOMPARE(rowCount(lib.conn), 1);
+    QVERIFY(ReadPicRow(lib.conn, kept));
+}
+
+void TestPictureCommands::failingBatchStepIsRolledBack() {
+    LibraryFixture lib;
+    const int sub = AddCategory(lib.conn, 1, "sub");
+    QList<int> ids;
+    for (int i = 0; i < 4; ++i)
+        ids << AddPicture(lib.conn, 1, QString::number(i));
+    // The third move fails: the moves of its step are undone and not reported as removed.
+    PictureBatch batch(lib.conn, ids, [&](int id) {
+        if (id == ids[2]) throw DbError(0, QStringLiteral("disk full"));
+        CopyMovePicture(lib.conn, id, sub, CmOperation::Move);
+        return QList<int>{id};
+    });
+    QSignalSpy finished(&batch, &PictureBatch::finished);
+    batch.Start();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(batch.Error(), QStringLiteral("disk full"));
+    // Steps committed before the failing one stay (usually there are none: four moves fit a step).
+    QVERIFY(batch.Done() < 2);
+    QCOMPARE(batch.Removed(), ids.mid(0, batch.Done()));
+    for (int i = 0; i < ids.size(); ++i)
+        QCOMPARE(ReadPicRow(lib.conn, ids[i])->TID, i < batch.Done() ? sub : 1);
 }
 
 void TestPictureCommands::exportOfSeveralStaysInTheFolder() {

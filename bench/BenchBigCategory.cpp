@@ -1,0 +1,220 @@
+// One category of 100,000 pictures (a library made by make-big-library; its folder in
+// MORVANE_BIG_LIBRARY): the list query and find, the list walk with the first rows and the first
+// screen of thumbnails, a scroll from the first row to the last with the memory it holds, and
+// copying, moving and deleting 10,000 pictures a step at a time. The bulk commands leave the
+// library as they found it: the copies are moved away and deleted again.
+
+#include "bench/QtBenchmarkMain.h"
+#include "browser/FindConditions.h"
+#include "browser/PictureBatch.h"
+#include "browser/PictureCommands.h"
+#include "browser/PictureListModel.h"
+#include "browser/ThumbnailLoader.h"
+#include "browser/UnitSeeRecord.h"
+#include "shell/UnitGlobal.h"
+#include "store/CategoryTable.h"
+#include "store/Schema.h"
+#include "store/UnitDM.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Bulk = 10000;
+// A screen of the list at 1920 x 1080: 15 thumbnails a line, 7 lines.
+constexpr int Screen = 105;
+
+// Resident memory of this process in MB.
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+DbConnection* openLibrary() {
+    static bool opened = false;
+    if (!opened) {
+        opened = true;
+        const QString dir = qEnvironmentVariable("MORVANE_BIG_LIBRARY");
+        if (dir.isEmpty() || !QFile::exists(LibraryFile(dir))) return nullptr;
+        Global = new TGlobal(dir + QStringLiteral("/prefs.ini"));
+        DM = new TDM;
+        if (!DM->Open(dir)) return nullptr;
+    }
+    return DM && DM->Conn.isOpen() ? &DM->Conn : nullptr;
+}
+
+#define NEED_LIBRARY(state)                                                                                  \
+    DbConnection* conn = openLibrary();                                                                      \
+    if (!conn) {                                                                                             \
+        state.SkipWithError("set MORVANE_BIG_LIBRARY to a folder made by make-big-library");                 \
+        return;                                                                                              \
+    }
+
+void BM_ListQuery(benchmark::State& state, const char* sort) {
+    NEED_LIBRARY(state)
+    size_t rows = 0;
+    for (auto _ : state)
+        rows = ListPictures(*conn, 1, QString::fromLatin1(sort)).size();
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK_CAPTURE(BM_ListQuery, ID, "ID")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ListQuery, PicName, "PicName")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FindTitle(benchmark::State& state) {
+    NEED_LIBRARY(state)
+    FindFields fields;
+    fields.texts[5] = QStringLiteral("seed-0123");
+    size_t rows = 0;
+    for (auto _ : state)
+        rows = ListPictures(*conn, 1, QStringLiteral("ID"), BuildFindConditions(fields)).size();
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_FindTitle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The walk as the window runs it, the first screen asked for as soon as rows are listed.
+void BM_WalkAndFirstScreen(benchmark::State& state) {
+    NEED_LIBRARY(state)
+    for (auto _ : state) {
+        PictureListModel list;
+        ThumbnailLoader thumbnails(*conn, Global->PicKey);
+        list.SetThumbnailLoader(&thumbnails);
+        list.SetCurrentCategory(1);
+        QElapsedTimer clock;
+        clock.start();
+        double firstRows = 0, firstScreen = 0, walkEnd = 0;
+        int loaded = 0;
+        QEventLoop loop;
+        QObject::connect(&list, &QAbstractItemModel::rowsInserted, &loop, [&] {
+            if (firstRows > 0) return;
+            firstRows = clock.nsecsElapsed() / 1e6;
+            list.ShowRows(0, Screen - 1);
+        });
+        QObject::connect(&thumbnails, &ThumbnailLoader::loaded, &loop, [&] {
+            if (++loaded == Screen) firstScreen = clock.nsecsElapsed() / 1e6;
+            if (firstScreen > 0 && walkEnd > 0) loop.quit();
+        });
+        TSeeRecordThread walk(list, *conn);
+        QObject::connect(&walk, &TSeeRecordThread::finished, &loop, [&] {
+            walkEnd = clock.nsecsElapsed() / 1e6;
+            if (firstScreen > 0) loop.quit();
+        });
+        walk.Start();
+        loop.exec();
+        state.counters["rows"] = list.Count();
+        state.counters["first_rows_ms"] = firstRows;
+        state.counters["first_screen_ms"] = firstScreen;
+        state.counters["walk_ms"] = walkEnd;
+        state.counters["rss_mb"] = residentMb();
+    }
+}
+BENCHMARK(BM_WalkAndFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Screen by screen from the first row to the last: how long each screen waits for its thumbnails
+// (the longest wait), and the memory held at the end.
+void BM_ScrollToTheEnd(benchmark::State& state) {
+    NEED_LIBRARY(state)
+    PictureListModel list;
+    ThumbnailLoader thumbnails(*conn, Global->PicKey);
+    list.SetThumbnailLoader(&thumbnails);
+    list.SetCurrentCategory(1);
+    {
+        TSeeRecordThread walk(list, *conn);
+        QEventLoop loop;
+        QObject::connect(&walk, &TSeeRecordThread::finished, &loop, &QEventLoop::quit);
+        walk.Start();
+        loop.exec();
+    }
+    double longest = 0, peakRss = 0;
+    int screens = 0;
+    for (auto _ : state) {
+        for (int first = 0; first < list.Count(); first += Screen) {
+            const int last = qMin(list.Count() - 1, first + Screen - 1);
+            QElapsedTimer clock;
+            clock.start();
+            list.ShowRows(first, last);
+            const auto shown = [&] {
+                for (int i = first; i <= last; ++i)
+                    if (!list.HasThumbnail(list.IdAt(i))) return false;
+                return true;
+            };
+            while (!shown())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            longest = qMax(longest, clock.nsecsElapsed() / 1e6);
+            if (++screens % 50 == 0) peakRss = qMax(peakRss, residentMb());
+        }
+    }
+    state.counters["screens"] = screens;
+    state.counters["longest_screen_ms"] = longest;
+    state.counters["cached"] = list.ThumbnailCount();
+    state.counters["peak_rss_mb"] = qMax(peakRss, residentMb());
+}
+BENCHMARK(BM_ScrollToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A run of the batch with the event loop turning, as the window runs it; the longest gap between
+// two turns is the longest the window would go without painting.
+void runBatch(benchmark::State& state, DbConnection& conn, const QList<int>& ids,
+              PictureBatch::Action action) {
+    PictureBatch batch(conn, ids, std::move(action));
+    QElapsedTimer clock, gap;
+    clock.start();
+    gap.start();
+    double longest = 0;
+    QEventLoop loop;
+    QObject::connect(&batch, &PictureBatch::progress, &loop, [&] {
+        longest = qMax(longest, gap.nsecsElapsed() / 1e6);
+        gap.restart();
+    });
+    QObject::connect(&batch, &PictureBatch::finished, &loop, &QEventLoop::quit);
+    batch.Start();
+    loop.exec();
+    if (!batch.Error().isEmpty() || batch.Done() != ids.size()) state.SkipWithError("the batch failed");
+    state.counters["pictures"] = batch.Done();
+    state.counters["total_ms"] = clock.nsecsElapsed() / 1e6;
+    state.counters["longest_step_ms"] = longest;
+}
+
+QList<int> copies;
+
+void BM_BulkCopy(benchmark::State& state) {
+    NEED_LIBRARY(state)
+    QList<int> ids;
+    for (const PicRow& row : ListPictures(*conn, 1, QStringLiteral("ID")))
+        if (ids.size() < Bulk) ids << row.ID;
+    const int target = AddCategory(*conn, 1, QStringLiteral("bench copies"));
+    for (auto _ : state)
+        runBatch(state, *conn, ids, [&](int id) {
+            copies << CopyMovePicture(*conn, id, target, CmOperation::Copy);
+            return QList<int>();
+        });
+}
+BENCHMARK(BM_BulkCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_BulkMove(benchmark::State& state) {
+    NEED_LIBRARY(state)
+    const int target = AddCategory(*conn, 1, QStringLiteral("bench moved"));
+    for (auto _ : state)
+        runBatch(state, *conn, copies, [&](int id) {
+            CopyMovePicture(*conn, id, target, CmOperation::Move);
+            return QList<int>{id};
+        });
+}
+BENCHMARK(BM_BulkMove)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_BulkDelete(benchmark::State& state) {
+    NEED_LIBRARY(state)
+    for (auto _ : state)
+        runBatch(state, *conn, copies, [&](int id) { return DeletePictures(*conn, {id}); });
+    conn->exec(QStringLiteral("DELETE FROM sType WHERE sType LIKE 'bench %'"));
+}
+BENCHMARK(BM_BulkDelete)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+MORVANE_QT_BENCHMARK_MAIN()
