@@ -12,7 +12,7 @@ packages=(
   libexif-dev libwebp-dev libheif-dev
   nettle-dev
   libxcb1-dev libxcb-keysyms1-dev
-  fonts-noto-cjk qt6-translations-l10n
+  fonts-noto-cjk libfontconfig-dev qt6-translations-l10n
   libbenchmark-dev
   xvfb xdotool xclip x11-utils python3
 )

@@ -1,0 +1,93 @@
+#include "imaging/TextStamp.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int MinStampWidth = 90;
+constexpr int MinStampHeight = 50;
+constexpr int LayerMargin = 10;
+constexpr FcChar32 SongGlyph = 0x5B8B; // 宋: any face that has it draws the Chinese interface texts
+
+// The family fontconfig picks for `pattern` when that family has Chinese glyphs; empty otherwise.
+QString CjkFamilyFor(const char* pattern) {
+    using PatternPtr = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
+    PatternPtr wanted(FcNameParse(reinterpret_cast<const FcChar8*>(pattern)), FcPatternDestroy);
+    if (!wanted) return {};
+    FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
+    FcDefaultSubstitute(wanted.get());
+    FcResult result = FcResultNoMatch;
+    PatternPtr found(FcFontMatch(nullptr, wanted.get(), &result), FcPatternDestroy);
+    if (!found) return {};
+    FcCharSet* charset = nullptr;
+    FcChar8* family = nullptr;
+    if (FcPatternGetCharSet(found.get(), FC_CHARSET, 0, &charset) != FcResultMatch ||
+        !FcCharSetHasChar(charset, SongGlyph) ||
+        FcPatternGetString(found.get(), FC_FAMILY, 0, &family) != FcResultMatch)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(family));
+}
+
+QString SongFamily() {
+    // Linux desktops rarely carry 宋体 itself; its Song-style stand-in is a serif CJK face.
+    for (const char* pattern : {"宋体:lang=zh-cn", "serif:lang=zh-cn", "sans-serif:lang=zh-cn", ":lang=zh"}) {
+        const QString family = CjkFamilyFor(pattern);
+        if (!family.isEmpty()) return family;
+    }
+    return QStringLiteral("宋体");
+}
+
+} // namespace
+
+QFont DefaultStampFont() {
+    static const QString family = SongFamily();
+    QFont font(family);
+    font.setPixelSize(16);
+    font.setBold(true);
+    return font;
+}
+
+bool CanStampText(QSize picture) {
+    return picture.width() >= MinStampWidth && picture.height() >= MinStampHeight;
+}
+
+void DrawRotatedText(QImage& layer, const QFont& font, const QColor& colour, int angle, const QString& text) {
+    QImage canvas(layer.size(), QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QFont unsmoothed(font);
+    unsmoothed.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics metrics(unsmoothed, &canvas);
+    const int x = (canvas.width() - metrics.horizontalAdvance(text)) / 2;
+    const int y = (canvas.height() - metrics.height()) / 2;
+    {
+        QPainter painter(&canvas);
+        painter.setFont(unsmoothed);
+        painter.setPen(QColor(colour.red(), colour.green(), colour.blue()));
+        // The starting point is the top-left corner of the line's cell; the line turns about it.
+        painter.translate(x, y);
+        painter.rotate(-angle);
+        painter.drawText(QPoint(0, metrics.ascent()), text);
+    }
+    layer = canvas.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb white = qRgb(255, 255, 255);
+    for (int row = 0; row < layer.height(); ++row) {
+        auto* pixels = reinterpret_cast<QRgb*>(layer.scanLine(row));
+        for (int column = 0; column < layer.width(); ++column)
+            if (pixels[column] == white) pixels[column] = 0;
+    }
+}
+
+QImage TextLayerPicture(QSize size, const QFont& font, const QColor& colour, int angle, const QString& text) {
+    QImage layer(size, QImage::Format_RGB32);
+    DrawRotatedText(layer, font, colour, angle, text);
+    return layer;
+}
+
+QRect TextLayerRect(QPoint position, QSize picture) {
+    return QRect(position, picture - QSize(LayerMargin, LayerMargin));
+}
