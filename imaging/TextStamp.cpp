@@ -12,7 +12,8 @@ namespace {
 constexpr int MinStampWidth = 90;
 constexpr int MinStampHeight = 50;
 constexpr int LayerMargin = 10;
-constexpr FcChar32 SongGlyph = 0x5B8B; // 宋: any face that has it draws the Chinese interface texts
+const QString SongName = QStringLiteral("宋体");
+constexpr FcChar32 SongGlyph = 0x5B8B; // 宋: a face with this glyph draws Chinese text
 
 // The family fontconfig picks for `pattern` when that family has Chinese glyphs; empty otherwise.
 QString CjkFamilyFor(const char* pattern) {
@@ -39,17 +40,21 @@ QString SongFamily() {
         const QString family = CjkFamilyFor(pattern);
         if (!family.isEmpty()) return family;
     }
-    return QStringLiteral("宋体");
+    return SongName;
 }
 
 } // namespace
 
-QFont DefaultStampFont() {
-    static const QString family = SongFamily();
-    QFont font(family);
-    font.setPixelSize(16);
-    font.setBold(true);
+QFont StampFont(const QString& family, int pixels, bool bold) {
+    static const QString song = SongFamily();
+    QFont font(family == SongName ? song : family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
     return font;
+}
+
+QFont DefaultStampFont() {
+    return StampFont(SongName, 16, true);
 }
 
 bool CanStampText(QSize picture) {

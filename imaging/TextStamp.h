@@ -13,8 +13,11 @@
 // The text a new stamp starts with.
 inline const QString StampStartText = QStringLiteral("点击右键操作文字");
 
-// The font a viewer window starts with: "宋体" 16 pixels bold, resolved to an installed Song-style
-// CJK face (any CJK face when none is), so that Chinese text shows as glyphs. Needs a QGuiApplication.
+// A stamp font of `pixels` character height. "宋体" (the name the font dialog starts with) is
+// resolved to an installed Song-style CJK face, or any CJK face when none is, so that Chinese text
+// shows as glyphs. Needs a QGuiApplication.
+QFont StampFont(const QString& family, int pixels, bool bold);
+// The font a viewer window starts with: "宋体" 16 pixels bold.
 QFont DefaultStampFont();
 inline QColor DefaultStampColor() {
     return Qt::black;
