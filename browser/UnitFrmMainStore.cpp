@@ -52,9 +52,9 @@ void TFrmMain::BtnCompactClick() {
     {
         CommandScope scope(this);
         DM->Close();
-        report = CompactLibrary(dir);
+        report = CompactLibrary(dir, DM->Key);
         // A failed run has left Pic.mdb as it was, so reopening it is all that is needed.
-        reopened = DM->Open(dir, &reason);
+        reopened = DM->Reopen(&reason);
     }
     ShowMsg(compactMessage(report));
     if (!reopened) ShowMsg(QStringLiteral("不能打开数据库") + QLatin1Char('\n') + reason);

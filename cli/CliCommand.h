@@ -10,6 +10,7 @@ struct CliContext {
     QStringList args;  // the command's own arguments
     QTextStream& out;
     QTextStream& err;
+    QString passwordFile; // --password-file given: the library's password is its first line
 };
 
 // Exit codes: 0 full success, 1 some item failed, 2 wrong usage or no library.

@@ -5,6 +5,7 @@
 
 #include "cli/CliLibrary.h"
 #include "store/CompactDatabase.h"
+#include "store/LibraryKey.h"
 #include "store/Schema.h"
 
 #include <QFileInfo>
@@ -40,7 +41,15 @@ int runCompact(CliContext& ctx) {
         ctx.err << "no library at " << LibraryFile(ctx.library) << "\n";
         return CliUsage;
     }
-    const CompactReport report = CompactLibrary(ctx.library);
+    // The copy keeps the library's key; a damaged file is left to the compaction to repair.
+    DbKey key;
+    try {
+        DbConnection probe;
+        OpenWithLibraryKey(ctx, probe, key);
+    } catch (const DbError& e) {
+        if (IsKeyedOtherwise(e) && IsPasswordKey(key)) return WrongPassword(ctx);
+    }
+    const CompactReport report = CompactLibrary(ctx.library, key);
     if (ctx.json) {
         QJsonArray damaged;
         for (qint64 id : report.damagedPictures)

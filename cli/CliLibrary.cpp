@@ -1,8 +1,12 @@
 #include "cli/CliLibrary.h"
 
+#include "cli/CliPassword.h"
 #include "shell/UnitGlobal.h"
 #include "store/DbQuery.h"
+#include "store/LibraryKey.h"
+#include "store/LibraryProtection.h"
 #include "store/Schema.h"
+#include "store/SettingsTable.h"
 
 #include <QJsonArray>
 
@@ -10,15 +14,49 @@ void EnsureGlobal() {
     if (!Global) Global = new TGlobal;
 }
 
-bool OpenCliLibrary(CliContext& ctx, DbConnection& conn) {
+void OpenWithLibraryKey(const CliContext& ctx, DbConnection& conn, DbKey& key) {
     EnsureGlobal();
+    const QString path = LibraryFile(ctx.library);
+    key = PlainLibraryKey();
     try {
-        OpenLibraryFile(conn, LibraryFile(ctx.library));
-        return true;
+        OpenLibraryFile(conn, path, key);
     } catch (const DbError& e) {
-        ctx.err << "cannot open the library " << LibraryFile(ctx.library) << ": " << e.message << "\n";
+        if (!IsKeyedOtherwise(e)) throw;
+        key = PasswordLibraryKey(CliPassword(ctx));
+        OpenLibraryFile(conn, path, key);
+    }
+}
+
+int WrongPassword(CliContext& ctx) {
+    ctx.err << "wrong password\n";
+    return CliUsage;
+}
+
+bool OpenCliLibrary(CliContext& ctx, DbConnection& conn, DbKey* key) {
+    DbKey opened;
+    try {
+        OpenWithLibraryKey(ctx, conn, opened);
+        // The window asks for the password of such a library at start; so does the command line.
+        QString password;
+        if (IsPasswordKey(opened) || ReadSetting(conn, QStringLiteral("USEPASS")) == QLatin1String("1")) {
+            password = CliPassword(ctx);
+            if (!PasswordMatches(conn, password) && !IsPasswordKey(opened)) {
+                conn.close();
+                WrongPassword(ctx);
+                return false;
+            }
+        }
+        opened = SettleProtection(conn, opened, password);
+    } catch (const DbError& e) {
+        conn.close();
+        if (IsKeyedOtherwise(e) && IsPasswordKey(opened))
+            WrongPassword(ctx);
+        else
+            ctx.err << "cannot open the library " << LibraryFile(ctx.library) << ": " << e.message << "\n";
         return false;
     }
+    if (key) *key = opened;
+    return true;
 }
 
 bool ParseId(CliContext& ctx, const QString& text, int& id) {

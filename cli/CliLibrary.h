@@ -10,9 +10,16 @@
 
 // Builds Global once; the connection string and the picture key come from it.
 void EnsureGlobal();
-// Opens DIR/Pic.mdb as it is: no repair is tried behind the user's back. On failure prints why
-// and returns false (the command then exits with CliUsage).
-bool OpenCliLibrary(CliContext& ctx, DbConnection& conn);
+// Opens DIR/Pic.mdb as it is: no repair is tried behind the user's back. A library keyed with
+// a password, or one whose USEPASS is "1", opens only with its password (CliPassword). On failure
+// prints why ("wrong password" for a wrong or missing one) and returns false (the command then
+// exits with CliUsage). `key` receives the key the file has.
+bool OpenCliLibrary(CliContext& ctx, DbConnection& conn, DbKey* key = nullptr);
+// Opens the file with the key it has: the plain key, else the password's. `key` is the one tried
+// last, also when the open fails (damage that compaction may repair). Throws DbError.
+void OpenWithLibraryKey(const CliContext& ctx, DbConnection& conn, DbKey& key);
+// Prints that the password was wrong or missing; returns CliUsage.
+int WrongPassword(CliContext& ctx);
 // Parses a decimal ID; false (with a line on err) for anything else.
 bool ParseId(CliContext& ctx, const QString& text, int& id);
 

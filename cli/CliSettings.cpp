@@ -1,6 +1,9 @@
 // settings: the eight rows of the settings table, read or set.
 
 #include "cli/CliLibrary.h"
+#include "cli/CliPassword.h"
+#include "store/LibraryKey.h"
+#include "store/LibraryProtection.h"
 #include "store/SettingsTable.h"
 
 namespace {
@@ -30,6 +33,19 @@ int printSettings(CliContext& ctx, DbConnection& conn, const QStringList& keys) 
     return allFound ? CliOk : CliItemFailed;
 }
 
+// As the settings dialog does it: the switch is written first and the file keyed after it, so
+// that a run cut short is finished by the next open. Switching on takes the current password.
+int switchProtection(CliContext& ctx, DbConnection& conn, const DbKey& key, bool on) {
+    QString password;
+    if (on && !IsPasswordKey(key)) {
+        password = CliPassword(ctx);
+        if (!PasswordMatches(conn, password)) return WrongPassword(ctx);
+    }
+    WriteSetting(conn, QStringLiteral("USEPASS"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    KeyLibrary(conn, key, on, on ? CliPassword(ctx) : QString());
+    return CliOk;
+}
+
 int runSettings(CliContext& ctx) {
     if (ctx.args.size() > 2) return CliUsage;
     QString key;
@@ -48,8 +64,11 @@ int runSettings(CliContext& ctx) {
         return CliUsage;
     }
     DbConnection conn;
-    if (!OpenCliLibrary(ctx, conn)) return CliUsage;
+    DbKey libraryKey;
+    if (!OpenCliLibrary(ctx, conn, &libraryKey)) return CliUsage;
     try {
+        if (ctx.args.size() == 2 && key == QLatin1String("USEPASS"))
+            return switchProtection(ctx, conn, libraryKey, ctx.args[1] == QLatin1String("1"));
         if (ctx.args.size() == 2) {
             WriteSetting(conn, key, ctx.args[1]);
             return CliOk;

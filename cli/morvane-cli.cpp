@@ -12,7 +12,7 @@ std::vector<const CliCommand*>& commands() {
 }
 
 int usage(QTextStream& err) {
-    err << "usage: morvane-cli [--library DIR] [--json] COMMAND [ARGS...]\n";
+    err << "usage: morvane-cli [--library DIR] [--password-file FILE] [--json] COMMAND [ARGS...]\n";
     for (const CliCommand* c : commands())
         err << "  " << c->name << (*c->usage ? " " : "") << c->usage << "\n";
     return CliUsage;
@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
 
     QStringList args = app.arguments().mid(1);
     QString library = QCoreApplication::applicationDirPath();
+    QString passwordFile;
     bool json = false;
     // Options may stand anywhere; everything else is the command and its arguments.
     QStringList rest;
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
         if (args[i] == "--library") {
             if (i + 1 >= args.size()) return usage(err);
             library = args[++i];
+        } else if (args[i] == "--password-file") {
+            if (i + 1 >= args.size()) return usage(err);
+            passwordFile = args[++i];
         } else if (args[i] == "--json") {
             json = true;
         } else {
@@ -53,7 +57,7 @@ int main(int argc, char** argv) {
             // of its own can be told apart and answered with the command's usage.
             QString errText;
             QTextStream commandErr(&errText);
-            CliContext ctx{QDir(library).absolutePath(), json, rest, out, commandErr};
+            CliContext ctx{QDir(library).absolutePath(), json, rest, out, commandErr, passwordFile};
             const int code = c->handler(ctx);
             commandErr.flush();
             err << errText;

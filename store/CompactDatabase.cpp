@@ -3,6 +3,7 @@
 #include "shell/UnitGlobal.h"
 #include "shell/FileWrite.h"
 #include "store/DbQuery.h"
+#include "store/LibraryKey.h"
 #include "store/SalvageCopy.h"
 #include "store/Schema.h"
 
@@ -42,19 +43,19 @@ RowCounts countRows(DbConnection& conn) {
 
 // The copy must open with the key, pass the engine's own check and hold the rows it was meant
 // to; only then may it replace the library.
-void checkCopy(const QString& copyPath, const RowCounts& expected) {
+void checkCopy(const QString& copyPath, const DbKey& key, const RowCounts& expected) {
     DbConnection copy;
-    OpenLibraryFile(copy, copyPath);
+    OpenLibraryFile(copy, copyPath, key);
     DbQuery check(copy, QStringLiteral("PRAGMA quick_check"));
     if (!check.next() || check.text(0) != QLatin1String("ok") || check.next())
         throw DbError(0, QStringLiteral("the compacted copy is damaged"));
     if (countRows(copy) != expected) throw DbError(0, QStringLiteral("the compacted copy does not hold every row"));
 }
 
-void exportCopy(DbConnection& conn, const QString& temp, const QString& password) {
+void exportCopy(DbConnection& conn, const QString& temp, const DbKey& key) {
     // The connection may not create files, so ATTACH gets an empty one, which is an empty database.
     if (!CreatePrivateFile(temp)) throw DbError(0, QStringLiteral("cannot create %1").arg(temp));
-    conn.exec(QStringLiteral("ATTACH DATABASE ? AS compacted KEY ?"), {temp, password});
+    conn.attach(temp, QStringLiteral("compacted"), key);
     try {
         conn.exec(QStringLiteral("PRAGMA compacted.cipher_page_size = 4096"));
         // The copy is synced as a whole before it is used; a journal of its own would only cost.
@@ -164,9 +165,9 @@ bool isSound(DbConnection& conn) {
 
 // Rebuilds the library from the rows on the intact pages of `copy` (the damaged file as it was)
 // into temp and fills the report's repair fields.
-void salvageInto(const QString& copy, const QString& temp, const QString& password, CompactReport& report) {
+void salvageInto(const QString& copy, const QString& temp, const DbKey& key, CompactReport& report) {
     QFile::remove(temp);
-    const SalvageResult salvage = SalvageLibrary(copy, temp, password, 0, Global->PicKey);
+    const SalvageResult salvage = SalvageLibrary(copy, temp, key.password, key.kdfIter, Global->PicKey);
     QFile::setPermissions(temp, PrivateFileMode);
     report.repaired = true;
     report.pictures = salvage.pictures;
@@ -215,7 +216,7 @@ void renameOver(const QString& libraryPath, const QString& copyPath) {
 }
 } // namespace
 
-CompactReport CompactLibrary(const QString& libraryDir) {
+CompactReport CompactLibrary(const QString& libraryDir, const DbKey& key) {
     CompactReport report;
     const QString source = libraryTarget(libraryDir);
     const QString backup = source + QStringLiteral(".bak");
@@ -236,7 +237,7 @@ CompactReport CompactLibrary(const QString& libraryDir) {
     DbConnection conn;
     bool damaged = false;
     try {
-        OpenLibraryFile(conn, source);
+        OpenLibraryFile(conn, source, key);
     } catch (const DbError& e) {
         if (!isDamage(e)) {
             report.error = e.message;
@@ -250,7 +251,7 @@ CompactReport CompactLibrary(const QString& libraryDir) {
     DbConnection writers;
     if (conn.isOpen()) {
         try {
-            OpenLibraryFile(writers, source);
+            OpenLibraryFile(writers, source, key);
             writers.begin();
         } catch (const DbError& e) {
             report.error = e.message;
@@ -264,21 +265,20 @@ CompactReport CompactLibrary(const QString& libraryDir) {
         return report;
     }
 
-    const QString password = DbConnectionString::parse(LibraryConnStr(source)).password;
     try {
         if (!damaged && !isWhole(conn, source)) damaged = true;
         if (!damaged) {
             try {
                 const RowCounts counts = countRows(conn);
-                exportCopy(conn, temp, password);
-                checkCopy(temp, counts);
+                exportCopy(conn, temp, key);
+                checkCopy(temp, key, counts);
             } catch (const DbError&) {
                 if (isSound(conn)) throw;
                 damaged = true;
             }
         }
         conn.close();
-        if (damaged) salvageInto(copy, temp, password, report);
+        if (damaged) salvageInto(copy, temp, key, report);
     } catch (const DbError& e) {
         conn.close();
         QFile::remove(temp);
@@ -308,6 +308,14 @@ CompactReport CompactLibrary(const QString& libraryDir) {
     }
     report.result = CompactOk;
     return report;
+}
+
+CompactReport CompactLibrary(const QString& libraryDir) {
+    return CompactLibrary(libraryDir, PlainLibraryKey());
+}
+
+int CompactDatabase(const QString& libraryDir, const DbKey& key) {
+    return CompactLibrary(libraryDir, key).result;
 }
 
 int CompactDatabase(const QString& libraryDir) {

@@ -1,6 +1,8 @@
 #pragma once
 // Compaction and repair of the library file. The caller closes the connection first.
 
+#include "store/DbConnection.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,6 +33,10 @@ struct CompactReport {
 // Pic.mdb.bak. A damaged library is rebuilt from the rows on its intact pages instead, and the
 // damaged file is kept as Pic.mdb.damaged (or .damaged.N): a good backup is never replaced by a
 // damaged file. A run that is killed or fails leaves Pic.mdb and every backup as they were.
+// `key` is the key of the library (by default the database password of Global); the new file
+// keeps it.
+CompactReport CompactLibrary(const QString& libraryDir, const DbKey& key);
 CompactReport CompactLibrary(const QString& libraryDir);
 // The result code of CompactLibrary.
+int CompactDatabase(const QString& libraryDir, const DbKey& key);
 int CompactDatabase(const QString& libraryDir);

@@ -9,6 +9,7 @@
 namespace {
 const QString SourcePrefix = QStringLiteral("Data Source=");
 const QString PasswordPart = QStringLiteral(";Database Password=");
+const QString IterationsPart = QStringLiteral(";Key Iterations=");
 constexpr int PageCacheKiB = 16 * 1024;
 } // namespace
 
@@ -19,8 +20,21 @@ DbConnectionString DbConnectionString::parse(const QString& text) {
     DbConnectionString result;
     result.path = text.mid(SourcePrefix.size(), cut - SourcePrefix.size());
     result.password = text.mid(cut + PasswordPart.size());
+    const qsizetype rounds = result.path.lastIndexOf(IterationsPart);
+    if (rounds >= 0) {
+        bool ok = false;
+        result.kdfIter = result.path.mid(rounds + IterationsPart.size()).toInt(&ok);
+        if (!ok || result.kdfIter <= 0)
+            throw DbError(0, QStringLiteral("connection string has an unknown form"));
+        result.path.truncate(rounds);
+    }
     if (result.path.isEmpty()) throw DbError(0, QStringLiteral("connection string names no file"));
     return result;
+}
+
+QString DbConnectionString::make(const QString& path, const DbKey& key) {
+    const QString rounds = key.kdfIter > 0 ? IterationsPart + QString::number(key.kdfIter) : QString();
+    return SourcePrefix + path + rounds + PasswordPart + key.password;
 }
 
 DbConnection::~DbConnection() {
@@ -49,8 +63,11 @@ void DbConnection::openFile(const QString& connStr, OpenMode mode) {
     path_ = parts.path;
     try {
         check(rc);
-        const QByteArray key = parts.password.toUtf8();
-        if (!key.isEmpty()) check(sqlite3_key(db_, key.constData(), int(key.size())));
+        QByteArray key = parts.password.toUtf8();
+        const int keyed = key.isEmpty() ? SQLITE_OK : sqlite3_key(db_, key.constData(), int(key.size()));
+        key.fill('\0');
+        check(keyed);
+        if (parts.kdfIter > 0) exec(QStringLiteral("PRAGMA kdf_iter = %1").arg(parts.kdfIter));
         // The page size is not kept in the file; it must be set before the first page is read.
         exec(QStringLiteral("PRAGMA cipher_page_size = 4096"));
         DbQuery version(*this, QStringLiteral("PRAGMA cipher_version"));
@@ -112,6 +129,26 @@ void DbConnection::commit() {
 
 void DbConnection::rollback() {
     if (db_ && !sqlite3_get_autocommit(db_)) exec(QStringLiteral("ROLLBACK"));
+}
+
+void DbConnection::rekey(const DbKey& key) {
+    int rounds = key.kdfIter;
+    if (rounds <= 0) {
+        DbQuery engineDefault(*this, QStringLiteral("PRAGMA cipher_default_kdf_iter"));
+        engineDefault.next();
+        rounds = int(engineDefault.integer(0));
+    }
+    // The rounds of the new key only; the pages are still read with the old one.
+    exec(QStringLiteral("PRAGMA rekey_kdf_iter = %1").arg(rounds));
+    QByteArray bytes = key.password.toUtf8();
+    const int rc = sqlite3_rekey_v2(db_, "main", bytes.constData(), int(bytes.size()));
+    bytes.fill('\0');
+    check(rc);
+}
+
+void DbConnection::attach(const QString& path, const QString& schema, const DbKey& key) {
+    exec(QStringLiteral("ATTACH DATABASE ? AS \"%1\" KEY ?").arg(schema), {path, key.password});
+    if (key.kdfIter > 0) exec(QStringLiteral("PRAGMA \"%1\".kdf_iter = %2").arg(schema).arg(key.kdfIter));
 }
 
 QStringList DbConnection::columns(const QString& table) {

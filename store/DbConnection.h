@@ -10,13 +10,25 @@
 
 struct sqlite3;
 
-// "Data Source=PATH;Database Password=PW", exactly this form. An empty password stands for a
-// file without encryption (only the benchmarks use one).
+// The key of an encrypted file: the pass phrase the engine stretches into the key, and the
+// rounds of that stretching (0: the engine's default). Both must match the ones the file was
+// written with.
+struct DbKey {
+    QString password;
+    int kdfIter = 0;
+};
+
+// "Data Source=PATH;Database Password=PW", or "Data Source=PATH;Key Iterations=N;Database
+// Password=PW" for a key stretched with N rounds. An empty password stands for a file without
+// encryption (only the benchmarks use one).
 struct DbConnectionString {
     QString path;
     QString password;
+    int kdfIter = 0;
+    DbKey key() const { return {password, kdfIter}; }
     // Throws DbError when the text has another form.
     static DbConnectionString parse(const QString& text);
+    static QString make(const QString& path, const DbKey& key);
 };
 
 class DbConnection {
@@ -42,6 +54,13 @@ public:
     void begin();
     void commit();
     void rollback();
+
+    // Enciphers every page anew with `key`, in one transaction: a run that is killed leaves the
+    // file under the old key, which the next open rolls back to. The connection goes on with the
+    // new key.
+    void rekey(const DbKey& key);
+    // Attaches `path` (an empty file or a database keyed with `key`) as `schema`.
+    void attach(const QString& path, const QString& schema, const DbKey& key);
 
     // The names of a table's columns in their order; empty when there is no such table.
     QStringList columns(const QString& table);

@@ -169,7 +169,7 @@ private:
 
 SalvageResult SalvageLibrary(const QString& damaged, const QString& target, const QString& password, int kdfIter,
                              const QString& picKey) {
-    const QString connStr = QStringLiteral("Data Source=%1;Database Password=%2").arg(target, password);
+    const QString connStr = DbConnectionString::make(target, {password, kdfIter});
     CreateLibraryWith(connStr);
     DbConnection conn;
     conn.open(connStr);

@@ -77,8 +77,7 @@ void CreateLibraryWith(const QString& connStr) {
     // library that a later run would refuse to replace.
     const QString scratch = QFileInfo(target).absolutePath() + QStringLiteral("/.Pic-") +
                             QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".new");
-    const QString scratchConn =
-        QStringLiteral("Data Source=") + scratch + QStringLiteral(";Database Password=") + parts.password;
+    const QString scratchConn = DbConnectionString::make(scratch, parts.key());
     try {
         DbConnection conn;
         conn.create(scratchConn);
@@ -99,7 +98,11 @@ void CreateLibraryWith(const QString& connStr) {
 }
 
 void OpenLibraryFile(DbConnection& conn, const QString& dbPath) {
-    conn.open(LibraryConnStr(dbPath));
+    OpenLibraryFile(conn, dbPath, DbConnectionString::parse(LibraryConnStr(dbPath)).key());
+}
+
+void OpenLibraryFile(DbConnection& conn, const QString& dbPath, const DbKey& key) {
+    conn.open(DbConnectionString::make(dbPath, key));
     for (const char* table : {"sType", "Pic", "TbSet"}) {
         if (conn.columns(QString::fromLatin1(table)).isEmpty()) {
             conn.close();

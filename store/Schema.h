@@ -17,9 +17,10 @@ void CreateLibrary(const QString& dbPath);
 // Same, with an explicit connection string "Data Source=...;Database Password=...".
 void CreateLibraryWith(const QString& connStr);
 
-// Opens a library file with the key of Global->ConnStr and checks that it holds the three
-// tables. Throws DbError for a missing, foreign or damaged file.
+// Opens a library file with the key of Global->ConnStr (or `key`) and checks that it holds the
+// three tables. Throws DbError for a missing, foreign or damaged file.
 void OpenLibraryFile(DbConnection& conn, const QString& dbPath);
+void OpenLibraryFile(DbConnection& conn, const QString& dbPath, const DbKey& key);
 
 // The index that holds every column of the list query. Libraries made before it existed get it
 // at their next open by the program (a one-time scan of the table). Throws DbError.

@@ -2,6 +2,8 @@
 
 #include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"
+#include "store/LibraryKey.h"
+#include "store/LibraryProtection.h"
 #include "store/SettingsTable.h"
 
 namespace {
@@ -29,12 +31,18 @@ void SaveSettings(DbConnection& conn, const SettingsForm& form) {
 }
 
 PasswordChange ChangePassword(DbConnection& conn, const QString& oldPassword, const QString& newPassword,
-                              const QString& confirmation) {
+                              const QString& confirmation, DbKey* key) {
     const QString oldText = TrimBlanks(oldPassword);
     const QString newText = TrimBlanks(newPassword);
     const QString confirmText = TrimBlanks(confirmation);
     if (oldText.isEmpty() || newText.isEmpty() || confirmText.isEmpty()) return PasswordChange::Incomplete;
     if (newText != confirmText) return PasswordChange::Mismatch;
+    // The key goes first: a run cut short before the digest leaves a file that opens with the new
+    // password, and that open writes the digest.
+    if (key && IsPasswordKey(*key)) {
+        if (!PasswordMatches(conn, oldText)) return PasswordChange::Failed;
+        *key = KeyLibrary(conn, *key, true, newText);
+    }
     const int changed =
         conn.exec(QStringLiteral("UPDATE TbSet SET sValue = ? WHERE sName = ? AND sValue = ?"),
                   {HashPassword(newText), QStringLiteral("PASSWORD"), HashPassword(oldText)});

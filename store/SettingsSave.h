@@ -29,6 +29,7 @@ enum class PasswordChange {
     Failed,     // the old password is wrong or the row is missing: "密码更改失败"
 };
 // Replaces the digest in row "PASSWORD" only when it is the old password's: the statement's own
-// condition tests the old digest. Global->Password is left as it is until the next start.
+// condition tests the old digest. Global->Password is left as it is until the next start. When
+// `key` is a password key, the file is keyed with the new password first and *key follows it.
 PasswordChange ChangePassword(DbConnection& conn, const QString& oldPassword, const QString& newPassword,
-                              const QString& confirmation);
+                              const QString& confirmation, DbKey* key = nullptr);
