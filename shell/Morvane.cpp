@@ -2,8 +2,8 @@
 
 #include "browser/UnitFrmMain.h"
 #include "platform/SingleInstance.h"
+#include "shell/LibraryStart.h"
 #include "shell/ShowMsg.h"
-#include "shell/UnitFrmLogin.h"
 #include "shell/UnitGlobal.h"
 #include "store/UnitDM.h"
 
@@ -27,24 +27,17 @@ int main(int argc, char** argv) {
     // no part in it.
     Global = new TGlobal;
 
-    // The library beside the program; a failed open has already tried one repair.
+    // The library beside the program; a failed open has already tried one repair. The key grab is
+    // not installed yet, so Print works normally while the login is open.
     DM = new TDM;
-    if (!DM->Open(Global->AppPath)) {
-        ShowMsg("不能打开数据库");
-        delete DM;
-        DM = nullptr;
-        delete Global;
-        Global = nullptr;
-        return 1;
-    }
-
-    // The key grab is not installed yet, so Print works normally while the login is open.
-    if (Global->UsePass == "1" && !TFrmLogin::Execute()) {
+    const LibraryStart start = OpenLibraryAtStart(Global->AppPath);
+    if (start != LibraryStart::Ready) {
+        if (start == LibraryStart::CannotOpen) ShowMsg("不能打开数据库");
         delete Global;
         Global = nullptr;
         delete DM;
         DM = nullptr;
-        return 0;
+        return start == LibraryStart::CannotOpen ? 1 : 0;
     }
 
     TFrmMain frmMain;

@@ -46,10 +46,16 @@ TFrmLogin::TFrmLogin(QWidget* parent)
     // Cancel and Escape both reject; the start-up then ends without a message.
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     Password->setFocus();
+    Accepts = [](const QString& text) { return HashPassword(text) == Global->Password; };
 }
 
-bool TFrmLogin::Execute() {
-    return (new TFrmLogin)->exec() == QDialog::Accepted;
+std::optional<QString> TFrmLogin::Execute(std::function<bool(const QString&)> accepts) {
+    auto* login = new TFrmLogin;
+    if (accepts) login->Accepts = std::move(accepts);
+    QString password;
+    connect(login, &QDialog::accepted, [&] { password = login->Password->text(); });
+    if (login->exec() != QDialog::Accepted) return std::nullopt;
+    return password;
 }
 
 void TFrmLogin::BtnOKClick() {
@@ -60,7 +66,7 @@ void TFrmLogin::BtnOKClick() {
         ShowMsg(QStringLiteral("请输入密码"));
         return;
     }
-    if (HashPassword(text) != Global->Password) {
+    if (!Accepts(text)) {
         ShowMsg(QStringLiteral("密码错误"));
         Password->clear();
         Password->setFocus();

@@ -1,8 +1,11 @@
 #pragma once
 // The login asked for at start when password protection is on: the typed password's digest must
-// equal the stored one.
+// equal the stored one, or, for a library keyed with its password, the password must open it.
 
 #include <QDialog>
+
+#include <functional>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -15,8 +18,11 @@ public:
     // The dialog frees itself when it closes.
     explicit TFrmLogin(QWidget* parent = nullptr);
 
-    // Shows a new login dialog modally; true only when the password matched.
-    static bool Execute();
+    // Shows a new login dialog modally; the typed password (trimmed) once `accepts` took it (by
+    // default: its digest is Global's), nothing when the user gave up.
+    static std::optional<QString> Execute(std::function<bool(const QString&)> accepts = nullptr);
+
+    std::function<bool(const QString&)> Accepts;
 
     QLabel* Image1 = nullptr;
     QFrame* Bevel1 = nullptr;
