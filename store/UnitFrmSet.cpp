@@ -1,9 +1,15 @@
 #include "store/UnitFrmSet.h"
 
+#include "shell/KeyingProgress.h"
 #include "shell/ShowMsg.h"
+#include "shell/UnitFrmLogin.h"
 #include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"
+#include "store/LibraryKey.h"
+#include "store/LibraryProtection.h"
+#include "store/Schema.h"
 #include "store/SettingsSave.h"
+#include "store/SettingsTable.h"
 #include "store/UnitDM.h"
 
 #include <QCheckBox>
@@ -141,6 +147,13 @@ void TFrmSet::BtnOKClick() {
     // cleanText is empty when the field was emptied: the key then keeps its value.
     const SettingsForm form{Edit1->cleanText(), Edit2->text(),      C1->isChecked(), C3->isChecked(),
                             Edit3->cleanText(), Edit4->cleanText(), C4->isChecked()};
+    const bool keyed = IsPasswordKey(DM->Key);
+    std::optional<QString> password;
+    // The file is keyed with the current password, which the user gives here.
+    if (form.usePass && !keyed) {
+        password = TFrmLogin::Execute([](const QString& text) { return PasswordMatches(DM->Conn, text); });
+        if (!password) return;
+    }
     try {
         SaveSettings(DM->Conn, form);
     } catch (const DbError& e) {
@@ -148,16 +161,43 @@ void TFrmSet::BtnOKClick() {
         ShowMsg(e.message);
         return;
     }
+    if (form.usePass != keyed && !keyLibrary(form.usePass, password.value_or(QString()))) return;
+    if (password) WipeText(*password);
     emit Saved();
     accept();
+}
+
+bool TFrmSet::keyLibrary(bool protect, const QString& password) {
+    try {
+        RunKeyingWithProgress(this, LibraryFile(DM->LibraryDir()),
+                              [&] { DM->Key = KeyLibrary(DM->Conn, DM->Key, protect, password); });
+        return true;
+    } catch (const DbError& e) {
+        // The file keeps its key, and the switch goes back to match it.
+        Global->UsePass = protect ? QStringLiteral("0") : QStringLiteral("1");
+        C4->setChecked(!protect);
+        try {
+            WriteSetting(DM->Conn, QStringLiteral("USEPASS"), Global->UsePass);
+        } catch (const DbError&) {
+            // The next open settles the row by the file's key.
+        }
+        ShowMsg(e.message);
+        return false;
+    }
 }
 
 void TFrmSet::BtnPassClick() {
     ConfirmDialog1->Clear();
     if (ConfirmDialog1->exec() != QDialog::Accepted) return;
     try {
-        switch (ChangePassword(DM->Conn, ConfirmDialog1->OldPassword->text(),
-                               ConfirmDialog1->NewPassword->text(), ConfirmDialog1->Confirmation->text())) {
+        // A protected library's file is keyed with the new password as well.
+        PasswordChange result = PasswordChange::Failed;
+        RunKeyingWithProgress(this, LibraryFile(DM->LibraryDir()), [&] {
+            result = ChangePassword(DM->Conn, ConfirmDialog1->OldPassword->text(),
+                                    ConfirmDialog1->NewPassword->text(), ConfirmDialog1->Confirmation->text(),
+                                    &DM->Key);
+        });
+        switch (result) {
         case PasswordChange::Changed:
             ShowMsg(QStringLiteral("密码更改成功"));
             break;

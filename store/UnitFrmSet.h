@@ -58,4 +58,7 @@ public slots:
 
 private:
     void FormCreate();
+    // Keys the library file for the protection switch, with progress; false (with the message
+    // shown and the switch put back) when that failed.
+    bool keyLibrary(bool protect, const QString& password);
 };

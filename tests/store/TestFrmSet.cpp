@@ -2,9 +2,11 @@
 // change with its shown->messages.
 
 #include "shell/UnitLib.h"
+#include "store/LibraryKey.h"
 #include "store/SettingsTable.h"
 #include "store/UnitFrmSet.h"
 #include "tests/browser/BrowserLibrary.h"
+#include "tests/shell/LoginTyper.h"
 #include "tests/shell/ShowMsgRecorder.h"
 
 #include <QCheckBox>
@@ -40,6 +42,7 @@ private slots:
         form->Edit3->setValue(1500);
         form->C4->setChecked(true);
         QSignalSpy saved(form.data(), &TFrmSet::Saved);
+        LoginTyper typer({FirstPassword});
         form->BtnOK->click();
         QCOMPARE(saved.count(), 1);
         QTRY_VERIFY(form.isNull());
@@ -60,6 +63,50 @@ private slots:
         QCOMPARE(ReadSetting(lib.conn(), "UserWatch"), "1");
         QCOMPARE(Global->UserWatch, "1");
         QVERIFY(shown->messages.isEmpty());
+    }
+
+    // Switching protection on keys the file with the password the user confirms, a change of the
+    // password keys it anew, and switching off keys it with the database password alone.
+    void protectionSwitchKeysTheFile() {
+        BrowserLibrary lib;
+        const QString path = LibraryFile(lib.dir.path());
+        QPointer<TFrmSet> form = new TFrmSet;
+        form->C4->setChecked(true);
+        {
+            LoginTyper typer({"nope", LoginTyper::Escape});
+            form->BtnOK->click();
+        }
+        QVERIFY(!form.isNull()); // given up: nothing saved, the dialog stays
+        QCOMPARE(shown->messages, QStringList{"密码错误"});
+        QCOMPARE(ReadSetting(lib.conn(), "USEPASS"), "0");
+        QVERIFY(!IsPasswordKey(DM->Key));
+        {
+            LoginTyper typer({FirstPassword});
+            form->BtnOK->click();
+        }
+        QTRY_VERIFY(form.isNull());
+        QCOMPARE(ReadSetting(lib.conn(), "USEPASS"), "1");
+        QVERIFY(OpensWith(path, PasswordLibraryKey(FirstPassword)));
+        QVERIFY(!OpensWith(path, PlainLibraryKey()));
+
+        form = new TFrmSet;
+        QTimer::singleShot(0, [&] {
+            form->ConfirmDialog1->OldPassword->setText(FirstPassword);
+            form->ConfirmDialog1->NewPassword->setText("abc");
+            form->ConfirmDialog1->Confirmation->setText("abc");
+            form->ConfirmDialog1->accept();
+        });
+        form->BtnPass->click();
+        QVERIFY(OpensWith(path, PasswordLibraryKey("abc")));
+        QVERIFY(!OpensWith(path, PasswordLibraryKey(FirstPassword)));
+
+        QVERIFY(form->C4->isChecked());
+        form->C4->setChecked(false);
+        form->BtnOK->click();
+        QTRY_VERIFY(form.isNull());
+        QVERIFY(OpensWith(path, PlainLibraryKey()));
+        QCOMPARE(ReadSetting(lib.conn(), "USEPASS"), "0");
+        QCOMPARE(shown->messages, (QStringList{"密码错误", "密码更改成功"}));
     }
 
     void passwordChange_data() {
