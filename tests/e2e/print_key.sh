@@ -10,13 +10,7 @@ xdotool key Print
 start_morvane
 window=$(main_window) || fail "no main window appeared"
 
-for keys in Print alt+Print ctrl+shift+Print; do
-    set_clipboard "text for $keys"
-    [ "$(clipboard)" = "text for $keys" ] || fail "xclip did not set the clipboard"
-    xdotool key "$keys"
-    sleep 0.3
-    [ -z "$(clipboard)" ] || fail "$keys left the clipboard as \"$(clipboard)\""
-done
+expect_clipboard_emptied_by Print alt+Print ctrl+shift+Print
 
 set_clipboard "kept"
 xdotool key a shift+a alt+Tab

@@ -123,3 +123,15 @@ clipboard() {
 set_clipboard() {
     printf '%s' "$1" | xclip -selection clipboard
 }
+
+# Presses each key combination with text on the clipboard; fails unless the clipboard is empty then.
+expect_clipboard_emptied_by() {
+    local keys
+    for keys in "$@"; do
+        set_clipboard "text for $keys"
+        [ "$(clipboard)" = "text for $keys" ] || fail "xclip did not set the clipboard"
+        xdotool key "$keys"
+        sleep 0.5
+        [ -z "$(clipboard)" ] || fail "$keys left the clipboard as \"$(clipboard)\""
+    done
+}
