@@ -4,6 +4,8 @@
 // when the library does not open.
 
 #include "cli/CliLibrary.h"
+#include "cli/CliPassword.h"
+#include "shell/UnitLib.h"
 #include "store/CompactDatabase.h"
 #include "store/LibraryKey.h"
 #include "store/Schema.h"
@@ -31,7 +33,8 @@ void printRepair(CliContext& ctx, const CompactReport& r) {
     if (r.refiledPictures > 0)
         ctx.out << "pictures filed under category 1, theirs being lost: " << r.refiledPictures << "\n";
     if (!r.resetSettings.isEmpty())
-        ctx.out << "settings back at their first values: " << r.resetSettings.join(QLatin1String(", ")) << "\n";
+        ctx.out << "settings back at their first values: " << r.resetSettings.join(QLatin1String(", "))
+                << "\n";
 }
 
 int runCompact(CliContext& ctx) {
@@ -47,27 +50,34 @@ int runCompact(CliContext& ctx) {
         DbConnection probe;
         OpenWithLibraryKey(ctx, probe, key);
     } catch (const DbError& e) {
-        if (IsKeyedOtherwise(e) && IsPasswordKey(key)) return WrongPassword(ctx);
+        // A file that no key reads and no password was given for is repaired as a library
+        // without protection (its first page may be what is damaged).
+        if (IsKeyedOtherwise(e) && IsPasswordKey(key)) {
+            if (!TrimBlanks(CliPassword(ctx)).isEmpty()) return WrongPassword(ctx);
+            key = PlainLibraryKey();
+        }
     }
     const CompactReport report = CompactLibrary(ctx.library, key);
     if (ctx.json) {
         QJsonArray damaged;
         for (qint64 id : report.damagedPictures)
             damaged << id;
-        PrintJson(ctx, QJsonDocument(QJsonObject{{"result", report.result},
-                                                 {"repaired", report.repaired},
-                                                 {"pictures", report.pictures},
-                                                 {"lostPictures", report.lostPictures},
-                                                 {"damagedPictures", damaged},
-                                                 {"highestPictureId", report.highestPictureId},
-                                                 {"lostOtherRows", report.lostOtherRows},
-                                                 {"refiledPictures", report.refiledPictures},
-                                                 {"resetSettings", QJsonArray::fromStringList(report.resetSettings)},
-                                                 {"backup", report.backupPath},
-                                                 {"damagedCopy", report.damagedCopyPath}}));
+        PrintJson(ctx, QJsonDocument(
+                           QJsonObject{{"result", report.result},
+                                       {"repaired", report.repaired},
+                                       {"pictures", report.pictures},
+                                       {"lostPictures", report.lostPictures},
+                                       {"damagedPictures", damaged},
+                                       {"highestPictureId", report.highestPictureId},
+                                       {"lostOtherRows", report.lostOtherRows},
+                                       {"refiledPictures", report.refiledPictures},
+                                       {"resetSettings", QJsonArray::fromStringList(report.resetSettings)},
+                                       {"backup", report.backupPath},
+                                       {"damagedCopy", report.damagedCopyPath}}));
     }
     if (report.result != CompactOk) {
-        ctx.err << (report.result == CompactCopyFailed ? "backup or replacement failed: " : "compaction failed: ")
+        ctx.err << (report.result == CompactCopyFailed ? "backup or replacement failed: "
+                                                       : "compaction failed: ")
                 << report.error << "\n"
                 << LibraryFile(ctx.library) << " is unchanged";
         if (!report.backupPath.isEmpty()) ctx.err << "; the last good copy is " << report.backupPath;
@@ -79,13 +89,15 @@ int runCompact(CliContext& ctx) {
             printRepair(ctx, report);
         else
             ctx.out << "compacted\n";
-        if (!report.damagedCopyPath.isEmpty()) ctx.out << "the damaged file is kept as " << report.damagedCopyPath << "\n";
+        if (!report.damagedCopyPath.isEmpty())
+            ctx.out << "the damaged file is kept as " << report.damagedCopyPath << "\n";
         if (!report.backupPath.isEmpty())
-            ctx.out << (report.repaired ? "the last good copy is " : "the previous file is ") << report.backupPath << "\n";
+            ctx.out << (report.repaired ? "the last good copy is " : "the previous file is ")
+                    << report.backupPath << "\n";
     }
     // Anything lost or damaged is a failed item.
-    const bool whole = report.lostPictures == 0 && report.damagedPictures.isEmpty() && report.lostOtherRows == 0 &&
-                       report.resetSettings.isEmpty();
+    const bool whole = report.lostPictures == 0 && report.damagedPictures.isEmpty() &&
+                       report.lostOtherRows == 0 && report.resetSettings.isEmpty();
     return whole ? CliOk : CliItemFailed;
 }
 

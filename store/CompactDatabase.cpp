@@ -1,7 +1,7 @@
 #include "store/CompactDatabase.h"
 
-#include "shell/UnitGlobal.h"
 #include "shell/FileWrite.h"
+#include "shell/UnitGlobal.h"
 #include "store/DbQuery.h"
 #include "store/LibraryKey.h"
 #include "store/SalvageCopy.h"
@@ -49,7 +49,8 @@ void checkCopy(const QString& copyPath, const DbKey& key, const RowCounts& expec
     DbQuery check(copy, QStringLiteral("PRAGMA quick_check"));
     if (!check.next() || check.text(0) != QLatin1String("ok") || check.next())
         throw DbError(0, QStringLiteral("the compacted copy is damaged"));
-    if (countRows(copy) != expected) throw DbError(0, QStringLiteral("the compacted copy does not hold every row"));
+    if (countRows(copy) != expected)
+        throw DbError(0, QStringLiteral("the compacted copy does not hold every row"));
 }
 
 void exportCopy(DbConnection& conn, const QString& temp, const DbKey& key) {

@@ -15,9 +15,9 @@ enum CompactResult {
 
 struct CompactReport {
     int result = CompactFailed;
-    bool repaired = false;       // the file was damaged; its rows were read from its intact pages
-    qint64 pictures = 0;         // picture rows the damaged file shows signs of
-    qint64 lostPictures = 0;     // of these, rows that could not be read
+    bool repaired = false;         // the file was damaged; its rows were read from its intact pages
+    qint64 pictures = 0;           // picture rows the damaged file shows signs of
+    qint64 lostPictures = 0;       // of these, rows that could not be read
     QList<qint64> damagedPictures; // kept, but the picture or thumbnail no longer decodes
     qint64 highestPictureId = 0;   // the highest picture ID the damaged file ever gave
     qint64 lostOtherRows = 0;      // category rows lost

@@ -35,7 +35,8 @@ RowKind kindOf(const PageRecord& r, const TableShapes& shapes) {
 class Salvage {
 public:
     Salvage(DbConnection& target, const QString& picKey) : target_(target), picKey_(picKey) {
-        shapes_ = {int(target.columns(QStringLiteral("sType")).size()), int(target.columns(QStringLiteral("Pic")).size()),
+        shapes_ = {int(target.columns(QStringLiteral("sType")).size()),
+                   int(target.columns(QStringLiteral("Pic")).size()),
                    int(target.columns(QStringLiteral("TbSet")).size())};
     }
 
@@ -62,7 +63,9 @@ public:
             settings_.insert(r.values->at(0).toString().toLower());
             return;
         case RowKind::Counter:
-            if (r.values) counters_[r.values->at(0).toString()] = qMax(counters_[r.values->at(0).toString()], r.values->at(1).toLongLong());
+            if (r.values)
+                counters_[r.values->at(0).toString()] =
+                    qMax(counters_[r.values->at(0).toString()], r.values->at(1).toLongLong());
             return;
         default:
             return;
@@ -76,8 +79,10 @@ public:
         QSet<qint64> known = pictures_ + lostPictures_;
         for (auto it = indexPages_.begin(); it != indexPages_.end(); ++it) {
             const QSet<qint64> ids(it.value().begin(), it.value().end());
-            if (indexOfPictures(it.key(), ids)) known += ids;
-            else lostCategories_ += ids - categories_;
+            if (indexOfPictures(it.key(), ids))
+                known += ids;
+            else
+                lostCategories_ += ids - categories_;
         }
         result.pictures = known.size();
         result.salvagedPictures = pictures_.size();
@@ -90,7 +95,8 @@ public:
             if (!settings_.contains(key.toLower())) result.resetSettings << key;
         result.refiledPictures = refile();
         keepCounter(QStringLiteral("Pic"), result.highestPictureId);
-        const qint64 maxCategory = categories_.isEmpty() ? 1 : *std::max_element(categories_.begin(), categories_.end());
+        const qint64 maxCategory =
+            categories_.isEmpty() ? 1 : *std::max_element(categories_.begin(), categories_.end());
         keepCounter(QStringLiteral("sType"), qMax(maxCategory, counters_.value(QStringLiteral("sType"))));
         return result;
     }
@@ -124,7 +130,8 @@ private:
     void takeSchema(const PageRecord& r) {
         if (!r.values || r.values->size() != 5) return;
         const QVariantList& v = *r.values;
-        if (v[0].toString() == QLatin1String("index")) indexRoots_[quint32(v[3].toLongLong())] = v[2].toString();
+        if (v[0].toString() == QLatin1String("index"))
+            indexRoots_[quint32(v[3].toLongLong())] = v[2].toString();
     }
 
     quint32 rootOf(quint32 page) const {
@@ -137,18 +144,21 @@ private:
     // entries all name known categories is taken for the category index.
     bool indexOfPictures(quint32 page, const QSet<qint64>& ids) const {
         const auto table = indexRoots_.constFind(rootOf(page));
-        if (table != indexRoots_.constEnd()) return table.value().compare(QLatin1String("Pic"), Qt::CaseInsensitive) == 0;
+        if (table != indexRoots_.constEnd())
+            return table.value().compare(QLatin1String("Pic"), Qt::CaseInsensitive) == 0;
         return !ids.isEmpty() && !categories_.contains(ids);
     }
 
     qint64 refile() {
         // A category whose parent is lost would show nowhere, nor would its pictures.
-        target_.exec(QStringLiteral("UPDATE sType SET UPID = 1 WHERE ID <> 1 AND UPID NOT IN (SELECT ID FROM sType)"));
+        target_.exec(
+            QStringLiteral("UPDATE sType SET UPID = 1 WHERE ID <> 1 AND UPID NOT IN (SELECT ID FROM sType)"));
         return target_.exec(QStringLiteral("UPDATE Pic SET TID = 1 WHERE TID NOT IN (SELECT ID FROM sType)"));
     }
 
     void keepCounter(const QString& table, qint64 value) {
-        if (target_.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"), {value, table, value}) == 0)
+        if (target_.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"),
+                         {value, table, value}) == 0)
             target_.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, ? WHERE NOT EXISTS"
                                         " (SELECT 1 FROM sqlite_sequence WHERE name = ?)"),
                          {table, value, table});
@@ -167,8 +177,8 @@ private:
 };
 } // namespace
 
-SalvageResult SalvageLibrary(const QString& damaged, const QString& target, const QString& password, int kdfIter,
-                             const QString& picKey) {
+SalvageResult SalvageLibrary(const QString& damaged, const QString& target, const QString& password,
+                             int kdfIter, const QString& picKey) {
     const QString connStr = DbConnectionString::make(target, {password, kdfIter});
     CreateLibraryWith(connStr);
     DbConnection conn;
@@ -178,14 +188,16 @@ SalvageResult SalvageLibrary(const QString& damaged, const QString& target, cons
     conn.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     DbTransaction tx(conn);
     Salvage salvage(conn, picKey);
-    const PageScan scan = ScanPageRecords(damaged, password.toUtf8(), kdfIter, [&](const PageRecord& r) {
-        salvage.take(r);
-    }, [&](quint32 page, quint32 parent) { salvage.noteInnerPage(page, parent); });
+    const PageScan scan = ScanPageRecords(
+        damaged, password.toUtf8(), kdfIter, [&](const PageRecord& r) { salvage.take(r); },
+        [&](quint32 page, quint32 parent) { salvage.noteInnerPage(page, parent); });
     if (!scan.error.isEmpty()) throw DbError(0, scan.error);
     if (scan.intactPages == 0)
-        throw DbError(0, QStringLiteral("no page of %1 deciphers with the library's key: it is another key's or"
-                                        " no library, or its first 16 bytes (the salt of the key) are damaged;"
-                                        " nothing can be recovered").arg(damaged));
+        throw DbError(0,
+                      QStringLiteral("no page of %1 deciphers with the library's key: it is another key's or"
+                                     " no library, or its first 16 bytes (the salt of the key) are damaged;"
+                                     " nothing can be recovered")
+                          .arg(damaged));
     SalvageResult result = salvage.finish();
     tx.commit();
     // The rebuilt file must pass the engine's own check and hold what was written to it.
