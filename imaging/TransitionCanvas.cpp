@@ -13,13 +13,19 @@ int Px(double v) {
     return int(std::ceil(v - 0.5));
 }
 
-void Copy(QRgb* out, const QRgb* in, int n) {
-    if (n > 0) std::memcpy(out, in, size_t(n) * sizeof(QRgb));
+// Masks cut rows into many short spans; those are copied inline, not through a call.
+void Copy(QRgb* __restrict out, const QRgb* __restrict in, int n) {
+    if (n >= 32) return (void)std::memcpy(out, in, size_t(n) * sizeof(QRgb));
+    for (int i = 0; i < n; ++i)
+        out[i] = in[i];
 }
 
+// The loops that touch every pixel of a frame get a wider-vector build where the processor has it.
+#define MORVANE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+
 // One weight for the whole run: byte lanes that the compiler turns into vector code.
-void BlendEvenly(QRgb* __restrict out, const QRgb* __restrict a, const QRgb* __restrict b, int n,
-                 int weight) {
+MORVANE_VECTOR_CLONES void BlendEvenly(QRgb* __restrict out, const QRgb* __restrict a,
+                                       const QRgb* __restrict b, int n, int weight) {
     auto* o = reinterpret_cast<uchar*>(out);
     const auto* pa = reinterpret_cast<const uchar*>(a);
     const auto* pb = reinterpret_cast<const uchar*>(b);
@@ -36,6 +42,29 @@ inline QRgb Interpolate(QRgb a, QRgb b, uint weight) {
     return (rb & 0x00ff00ff) | (ag & 0xff00ff00);
 }
 
+MORVANE_VECTOR_CLONES void BlendRamp(QRgb* __restrict out, const QRgb* __restrict a, const QRgb* __restrict b,
+                                     int n, int level, int step) {
+    for (int i = 0; i < n; ++i)
+        out[i] = Interpolate(a[i], b[i], uint(std::clamp(level + i * step, 0, FullLevel)) >> 8);
+}
+
+MORVANE_VECTOR_CLONES void DitherRamp(QRgb* __restrict out, const QRgb* __restrict a,
+                                      const QRgb* __restrict b, int x0, int n, int y, quint32 seed, int level,
+                                      int step) {
+    for (int i = 0; i < n; ++i)
+        out[i] = int(Noise16(quint32(x0 + i), quint32(y), seed)) < level + i * step ? b[i] : a[i];
+}
+
+// Ramps run in pieces short enough for 32-bit levels: a level far outside 0 ... 65536 is cut back to
+// one that still lies outside over the whole piece.
+template <class Piece> void InPieces(int n, qint64 level, int& step, Piece piece) {
+    constexpr int Length = 1024;
+    constexpr qint64 Far = qint64(1) << 29;
+    step = std::clamp(step, -(1 << 18), 1 << 18);
+    for (int done = 0; done < n; done += Length)
+        piece(done, std::min(Length, n - done), int(std::clamp(level + qint64(step) * done, -Far, Far)));
+}
+
 void Blend(QRgb* out, const QRgb* a, const QRgb* b, int n, qint64 level, int step) {
     if (step == 0) {
         const int weight = int(std::clamp<qint64>(level, 0, FullLevel) >> 8);
@@ -43,53 +72,75 @@ void Blend(QRgb* out, const QRgb* a, const QRgb* b, int n, qint64 level, int ste
         if (weight == 256) return Copy(out, b, n);
         return BlendEvenly(out, a, b, n, weight);
     }
-    for (int i = 0; i < n; ++i, level += step)
-        out[i] = Interpolate(a[i], b[i], uint(std::clamp<qint64>(level, 0, FullLevel) >> 8));
+    InPieces(n, level, step, [&](int done, int count, int start) {
+        BlendRamp(out + done, a + done, b + done, count, start, step);
+    });
 }
 
 void Dither(QRgb* out, const QRgb* a, const QRgb* b, int x0, int n, int y, quint32 seed, qint64 level,
             int step) {
-    for (int i = 0; i < n; ++i, level += step)
-        out[i] = qint64(Noise16(quint32(x0 + i), quint32(y), seed)) < level ? b[i] : a[i];
+    InPieces(n, level, step, [&](int done, int count, int start) {
+        DitherRamp(out + done, a + done, b + done, x0 + done, count, y, seed, start, step);
+    });
+}
+
+MORVANE_VECTOR_CLONES void Gather(QRgb* __restrict out, const QRgb* __restrict in,
+                                  const int* __restrict columns, int n) {
+    for (int i = 0; i < n; ++i)
+        out[i] = in[columns[i]];
+}
+
+// A layer worked out for the frame: the pixels it covers and the source column of each.
+struct Placement {
+    const Layer* layer = nullptr;
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    int shift = 0;            // source column - frame column, when `columns` is empty
+    std::vector<int> columns; // else the source column of each of x0 ... x1 - 1
+};
+
+Placement Place(const Canvas& c, const Layer& layer) {
+    Placement placed;
+    placed.layer = &layer;
+    placed.x0 = std::clamp(Px(layer.clip.left()), 0, c.w);
+    placed.x1 = std::clamp(Px(layer.clip.right()), placed.x0, c.w);
+    placed.y0 = std::clamp(Px(layer.clip.top()), 0, c.h);
+    placed.y1 = std::clamp(Px(layer.clip.bottom()), placed.y0, c.h);
+    const double kx = layer.area.width() / layer.onto.width();
+    auto column = [&](int x) { return std::floor(layer.area.left() + (x + 0.5 - layer.onto.left()) * kx); };
+    const int n = placed.x1 - placed.x0;
+    if (n == 0) return placed;
+    const double first = column(placed.x0);
+    if (kx == 1.0 && first >= 0 && first + n <= c.w) {
+        placed.shift = int(first) - placed.x0;
+        return placed;
+    }
+    placed.columns.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        placed.columns[size_t(i)] = int(std::clamp(column(placed.x0 + i), 0.0, c.w - 1.0));
+    return placed;
 }
 
 // Row y of a layer, columns [x0, x1).
-void Sample(const Canvas& c, const Layer& layer, int y, int x0, int x1) {
-    const QRectF& area = layer.area;
-    const QRectF& onto = layer.onto;
-    const int sy = std::clamp(
-        int(std::floor(area.top() + (y + 0.5 - onto.top()) * area.height() / onto.height())), 0, c.h - 1);
-    const QRgb* in = layer.source.row(sy);
+void Sample(const Canvas& c, const Placement& placed, int y, int x0, int x1) {
+    const Layer& layer = *placed.layer;
+    const double row =
+        layer.area.top() + (y + 0.5 - layer.onto.top()) * layer.area.height() / layer.onto.height();
+    const QRgb* in = layer.source.row(std::clamp(int(std::floor(row)), 0, c.h - 1));
     QRgb* out = c.row(y) + x0;
-    const int n = x1 - x0;
-    const double kx = area.width() / onto.width();
-    const double first = area.left() + (x0 + 0.5 - onto.left()) * kx;
-    if (kx == 1.0) {
-        const int sx = int(std::floor(first));
-        if (sx >= 0 && sx + n <= c.w) return Copy(out, in + sx, n);
-    }
-    qint64 pos = qint64(std::floor(first * 65536.0));
-    const qint64 step = std::llround(kx * 65536.0);
-    const qint64 last = (pos + step * (n - 1)) >> 16;
-    if (std::min(pos >> 16, last) >= 0 && std::max(pos >> 16, last) < c.w) {
-        for (int i = 0; i < n; ++i, pos += step)
-            out[i] = in[pos >> 16];
-    } else {
-        for (int i = 0; i < n; ++i, pos += step)
-            out[i] = in[std::clamp<qint64>(pos >> 16, 0, c.w - 1)];
-    }
+    if (placed.columns.empty()) return Copy(out, in + x0 + placed.shift, x1 - x0);
+    Gather(out, in, placed.columns.data() + (x0 - placed.x0), x1 - x0);
 }
 
 // Columns [x0, x1) of row y from the layers from index i down; black under them all.
-void FillRow(const Canvas& c, int y, const std::vector<const Layer*>& layers, size_t i, int x0, int x1) {
+void FillRow(const Canvas& c, int y, const std::vector<const Placement*>& layers, size_t i, int x0, int x1) {
     for (; x0 < x1; ++i) {
         if (i == layers.size()) return Copy(c.row(y) + x0, c.black.row(0) + x0, x1 - x0);
-        const Layer& layer = *layers[i];
-        const int a = std::max(x0, Px(layer.clip.left()));
-        const int b = std::min(x1, Px(layer.clip.right()));
+        const Placement& placed = *layers[i];
+        const int a = std::max(x0, placed.x0);
+        const int b = std::min(x1, placed.x1);
         if (a >= b) continue;
         FillRow(c, y, layers, i + 1, x0, a);
-        Sample(c, layer, y, a, b);
+        Sample(c, placed, y, a, b);
         x0 = b;
     }
 }
@@ -127,11 +178,15 @@ Layer Turned(const Canvas& c, Layer layer, Side side) {
 }
 
 void DrawLayers(const Canvas& c, std::span<const Layer> topFirst) {
-    std::vector<const Layer*> onRow;
+    std::vector<Placement> placements;
+    placements.reserve(topFirst.size());
+    for (const Layer& layer : topFirst)
+        placements.push_back(Place(c, layer));
+    std::vector<const Placement*> onRow;
     for (int y = 0; y < c.h; ++y) {
         onRow.clear();
-        for (const Layer& layer : topFirst)
-            if (layer.clip.top() <= y + 0.5 && y + 0.5 < layer.clip.bottom()) onRow.push_back(&layer);
+        for (const Placement& placed : placements)
+            if (placed.y0 <= y && y < placed.y1) onRow.push_back(&placed);
         FillRow(c, y, onRow, 0, 0, c.w);
     }
 }
@@ -141,7 +196,14 @@ int Level(double fraction) {
 }
 
 void Merge(RowSpans& spans) {
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+    // Parts arrive nearly in order, so sorting by insertion costs little.
+    for (size_t i = 1; i < spans.size(); ++i) {
+        const Span s = spans[i];
+        size_t j = i;
+        for (; j > 0 && spans[j - 1].x0 > s.x0; --j)
+            spans[j] = spans[j - 1];
+        spans[j] = s;
+    }
     RowSpans::iterator last = spans.end();
     RowSpans::iterator kept = spans.begin();
     for (const Span& s : spans) {
@@ -196,20 +258,38 @@ MaskRect Turned(const Canvas& c, MaskRect m, Side side) {
 }
 
 void DrawMaskRects(const Canvas& c, Source old, Source neu, std::span<const MaskRect> rects) {
+    // Worked out once: the pixels each covers, and its level where that does not change by row.
+    struct Placed {
+        const MaskRect* rect;
+        int y0, y1;
+        Span span;
+    };
+    std::vector<Placed> placed;
+    for (const MaskRect& m : rects) {
+        Placed p{&m, std::clamp(Px(m.r.top()), 0, c.h), std::clamp(Px(m.r.bottom()), 0, c.h),
+                 Span{Px(m.r.left()), Px(m.r.right()), m.mix}};
+        if (p.y1 <= p.y0 || p.span.x1 <= p.span.x0) continue;
+        if (m.mix != Mix::New && m.alongX) {
+            const double slope = (m.level1 - m.level0) / m.r.width();
+            p.span.level = int(std::lround((m.level0 + slope * (p.span.x0 + 0.5 - m.r.left())) * FullLevel));
+            p.span.step = int(std::lround(slope * FullLevel));
+        }
+        placed.push_back(p);
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.y0 != b.y0 ? a.y0 < b.y0 : a.span.x0 < b.span.x0;
+    });
+    std::vector<const Placed*> active;
+    size_t next = 0;
     DrawMask(c, old, neu, [&](int y, RowSpans& spans) {
-        const double yc = y + 0.5;
-        for (const MaskRect& m : rects) {
-            if (!(m.r.top() <= yc && yc < m.r.bottom())) continue;
-            Span s{Px(m.r.left()), Px(m.r.right()), m.mix, 0, 0};
-            const double slope =
-                m.alongX ? (m.level1 - m.level0) / m.r.width() : (m.level1 - m.level0) / m.r.height();
-            if (m.mix == Mix::New) {
-            } else if (m.alongX) {
-                s.level = int(std::lround((m.level0 + slope * (s.x0 + 0.5 - m.r.left())) * FullLevel));
-                s.step = int(std::lround(slope * FullLevel));
-            } else {
-                s.level = Level(m.level0 + slope * (yc - m.r.top()));
-            }
+        std::erase_if(active, [y](const Placed* p) { return p->y1 <= y; });
+        for (; next < placed.size() && placed[next].y0 <= y; ++next)
+            active.push_back(&placed[next]);
+        for (const Placed* p : active) {
+            Span s = p->span;
+            const MaskRect& m = *p->rect;
+            if (m.mix != Mix::New && !m.alongX)
+                s.level = Level(m.level0 + (m.level1 - m.level0) * (y + 0.5 - m.r.top()) / m.r.height());
             spans.push_back(s);
         }
         Merge(spans);
@@ -218,7 +298,8 @@ void DrawMaskRects(const Canvas& c, Source old, Source neu, std::span<const Mask
 
 void PolygonSpans(const QPolygonF& polygon, int y, int w, RowSpans& spans) {
     const double yc = y + 0.5;
-    std::vector<double> xs;
+    thread_local std::vector<double> xs; // kept from row to row: no allocation per row
+    xs.clear();
     for (qsizetype i = 0, count = polygon.size(); i < count; ++i) {
         const QPointF& a = polygon[i];
         const QPointF& b = polygon[(i + 1) % count];
@@ -228,14 +309,4 @@ void PolygonSpans(const QPolygonF& polygon, int y, int w, RowSpans& spans) {
     std::sort(xs.begin(), xs.end());
     for (size_t i = 0; i + 1 < xs.size(); i += 2)
         spans.push_back({std::clamp(Px(xs[i]), 0, w), std::clamp(Px(xs[i + 1]), 0, w)});
-}
-
-quint32 Noise16(quint32 x, quint32 y, quint32 seed) {
-    quint32 h = x * 0x9E3779B1u ^ (y + seed * 0x85EBCA77u) * 0xC2B2AE3Du;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    h *= 0x297A2D39u;
-    h ^= h >> 15;
-    return h >> 16;
 }

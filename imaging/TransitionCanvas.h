@@ -91,6 +91,13 @@ using RowSpans = std::vector<Span>;
 constexpr int FullLevel = 65536;
 int Level(double fraction);
 
+// Appends the new picture over [x0, x1), joined to the last span when they touch.
+inline void AddSpan(RowSpans& spans, int x0, int x1) {
+    if (!spans.empty() && spans.back().mix == Mix::New && spans.back().x1 == x0)
+        spans.back().x1 = x1;
+    else
+        spans.push_back({x0, x1});
+}
 // Sorts New spans and merges those that overlap (for shapes made of several parts).
 void Merge(RowSpans& spans);
 // Writes row y: `neu` inside the spans (sorted, disjoint), `old` elsewhere.
@@ -130,4 +137,12 @@ inline void DrawMaskRects(const Canvas& c, std::span<const MaskRect> rects) {
 void PolygonSpans(const QPolygonF& polygon, int y, int w, RowSpans& spans);
 
 // A repeatable pseudo-random value in 0 ... 65535 for a cell of a run.
-quint32 Noise16(quint32 x, quint32 y, quint32 seed);
+inline quint32 Noise16(quint32 x, quint32 y, quint32 seed) {
+    quint32 h = x * 0x9E3779B1u ^ (y + seed * 0x85EBCA77u) * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return h >> 16;
+}

@@ -64,7 +64,7 @@ void ShredSpans(const Canvas& c, const ShredPlan& plan, int y, RowSpans& spans) 
         const double u = side == Side::Top ? y + 0.5 : c.h - y - 0.5;
         for (size_t j = 0; j < plan.edges.size(); ++j)
             if (Reached(plan, u, plan.edges[j]))
-                spans.push_back({int(j * plan.thickness), int((j + 1) * plan.thickness)});
+                AddSpan(spans, int(j * plan.thickness), int((j + 1) * plan.thickness));
         return;
     }
     const double e = plan.edges[size_t((y + 0.5) / plan.thickness)];
@@ -159,8 +159,8 @@ void TriangularShred(const Canvas& c) {
         const double cut = (1 - (y + 0.5 - j * cell) / cell) * cell;
         for (int i = 0; i < columns; ++i) {
             const double left = i * cell;
-            if (shown(i, j, 0)) spans.push_back({int(left), int(std::lround(left + cut))});
-            if (shown(i, j, 1)) spans.push_back({int(std::lround(left + cut)), int(left + cell)});
+            if (shown(i, j, 0)) AddSpan(spans, int(left), int(std::lround(left + cut)));
+            if (shown(i, j, 1)) AddSpan(spans, int(std::lround(left + cut)), int(left + cell));
         }
         Merge(spans);
     });
