@@ -129,7 +129,12 @@ EncodedPicture EncodeJpegSource(const QByteArray& jpegBytes, const SizeLimit& li
 EncodedPicture EncodeEditedPicture(const QImage& picture, const QString& picKey) {
     if (picture.isNull()) return Failed(QStringLiteral("no picture"));
     const QImage opaque = Opaque(picture);
-    return EncodeAt(opaque, StoredQuality, MakeViewerThumbnail(opaque), picKey);
+    const JpegEncoded jpeg = EncodeJpeg(opaque, StoredQuality);
+    if (!jpeg.ok()) return Failed(jpeg.error);
+    // The stored sizes are what the stored stream says, read back from its header.
+    const JpegHeader header = ReadJpegHeader(jpeg.data);
+    if (!header.ok()) return Failed(header.error);
+    return Sealed(jpeg.data, QSize(header.info.width, header.info.height), MakeViewerThumbnail(opaque), picKey);
 }
 
 StoredImage DecodeStoredPicture(const QByteArray& stored, const QString& picKey, QSize cover) {

@@ -54,7 +54,8 @@ EncodedPicture EncodePicture(const QImage& picture, const SizeLimit& limit, cons
 // A JPEG file's bytes for a new row: its colour model carried over at quality 80 when stored at its
 // own size; shrunk pictures are written in YCbCr at 90.
 EncodedPicture EncodeJpegSource(const QByteArray& jpegBytes, const SizeLimit& limit, const QString& picKey);
-// The viewer's save: quality 80 at its own size, thumbnail stretched over the square.
+// The viewer's save: quality 80 at its own size (a 1-bit picture widened to 24 bits), the size read
+// back from that stream, the thumbnail stretched over the square.
 EncodedPicture EncodeEditedPicture(const QImage& picture, const QString& picKey);
 
 struct StoredImage {

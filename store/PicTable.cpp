@@ -85,11 +85,11 @@ int MovePicture(DbConnection& conn, int id, int tid) {
     return conn.exec(QStringLiteral("UPDATE Pic SET TID = ? WHERE ID = ?"), {tid, id});
 }
 
-void SavePictureData(DbConnection& conn, int id, const QByteArray& picData, const QByteArray& smallPic,
-                     int width, int height, const QString& sizeX, const QDateTime& modifyDate) {
-    conn.exec(QStringLiteral("UPDATE Pic SET SmallPic = ?, PicData = ?, WidthX = ?, HeightX = ?,"
-                             " SizeX = ?, ModifyDate = ?, LinkID = 0 WHERE ID = ?"),
-              {smallPic, picData, width, height, sizeX, modifyDate, id});
+int SavePictureData(DbConnection& conn, int id, const QByteArray& picData, const QByteArray& smallPic,
+                    int width, int height, const QString& sizeX, const QDateTime& modifyDate) {
+    return conn.exec(QStringLiteral("UPDATE Pic SET SmallPic = ?, PicData = ?, WidthX = ?, HeightX = ?,"
+                                    " SizeX = ?, ModifyDate = ?, LinkID = 0 WHERE ID = ?"),
+                     {smallPic, picData, width, height, sizeX, modifyDate, id});
 }
 
 void SavePicTexts(DbConnection& conn, const PicRow& row) {

@@ -46,9 +46,10 @@ int CopyPicture(DbConnection& conn, int id, int tid);
 int DeletePicture(DbConnection& conn, int id);
 // Files row id under category tid. Returns the rows changed (0 or 1).
 int MovePicture(DbConnection& conn, int id, int tid);
-// Writes a new picture and thumbnail into row id, which becomes a holder of its own.
-void SavePictureData(DbConnection& conn, int id, const QByteArray& picData, const QByteArray& smallPic,
-                     int width, int height, const QString& sizeX, const QDateTime& modifyDate);
+// Writes a new picture and thumbnail into row id, which becomes a holder of its own. Returns the
+// rows changed (0 when there is no row id).
+int SavePictureData(DbConnection& conn, int id, const QByteArray& picData, const QByteArray& smallPic,
+                    int width, int height, const QString& sizeX, const QDateTime& modifyDate);
 // Writes the title and the five remarks of row id.
 void SavePicTexts(DbConnection& conn, const PicRow& row);
 

@@ -1,0 +1,31 @@
+#include "store/SaveEditedPicture.h"
+
+#include "shell/UnitLib.h"
+#include "store/PicRecord.h"
+#include "store/PicTable.h"
+
+EditedSave SaveEditedPicture(DbConnection& conn, int id, const QImage& picture, const QString& picKey,
+                             const QDateTime& now) {
+    EditedSave out;
+    const EncodedPicture encoded = EncodeEditedPicture(picture, picKey);
+    if (!encoded.ok()) {
+        out.error = encoded.error;
+        return out;
+    }
+    try {
+        DbTransaction transaction(conn);
+        // The cipher keeps the length, so the stored bytes count as the JPEG's.
+        const int changed = SavePictureData(conn, id, encoded.picData, encoded.smallPic, encoded.width,
+                                            encoded.height, KiloText(encoded.picData.size()), now);
+        if (changed != 1) {
+            out.error = QStringLiteral("the picture is no longer in the library");
+            return out;
+        }
+        transaction.commit();
+    } catch (const DbError& e) {
+        out.error = e.message;
+        return out;
+    }
+    out.thumbnail = encoded.thumbnail;
+    return out;
+}
