@@ -1,0 +1,154 @@
+// edit: the viewer's editing operations on a stored picture, in the order given, then its save.
+
+#include "browser/PictureCommands.h"
+#include "cli/CliLibrary.h"
+#include "cli/CliPicRows.h"
+#include "imaging/JpegCodec.h"
+#include "imaging/PictureOps.h"
+#include "imaging/Resample.h"
+#include "shell/UnitGlobal.h"
+#include "store/SaveEditedPicture.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+const char* const EditUsage =
+    "ID OPERATION... (--rotate DEG | --flip h|v | --grey | --bw | --contrast | --resize WxH[:FILTER]"
+    " | --border W[:#RRGGBB] | --crop X,Y,W,H) [--json]";
+
+struct Operation {
+    QString text; // as given, for messages
+    std::function<QImage(const QImage&)> apply;
+};
+
+// Sizes the stored JPEG can hold.
+bool SizeFits(qint64 w, qint64 h) {
+    return w >= 1 && h >= 1 && w <= 65500 && h <= 65500 && w * h <= JpegMaxPixels;
+}
+
+std::optional<Operation> ParseResize(const QString& value) {
+    static const QRegularExpression form(QStringLiteral("^(\\d+)x(\\d+)(?::(\\w+))?$"));
+    const QRegularExpressionMatch m = form.match(value);
+    if (!m.hasMatch()) return std::nullopt;
+    const qint64 w = m.captured(1).toLongLong(), h = m.captured(2).toLongLong();
+    const std::optional<ResampleFilter> filter =
+        m.captured(3).isEmpty() ? ResampleFilter::None : ResampleFilterByName(m.captured(3));
+    if (!filter || !SizeFits(w, h)) return std::nullopt;
+    return Operation{{}, [=](const QImage& p) { return Resample(p, QSize(int(w), int(h)), *filter); }};
+}
+
+std::optional<Operation> ParseBorder(const QString& value) {
+    static const QRegularExpression form(QStringLiteral("^(\\d+)(?::(#[0-9A-Fa-f]{6}))?$"));
+    const QRegularExpressionMatch m = form.match(value);
+    if (!m.hasMatch()) return std::nullopt;
+    const int w = m.captured(1).toInt();
+    const QColor colour = m.captured(2).isEmpty() ? QColor(Qt::black) : QColor(m.captured(2));
+    if (w < 1 || w > 100) return std::nullopt;
+    return Operation{{}, [=](const QImage& p) { return AddBorder(p, w, colour); }};
+}
+
+std::optional<Operation> ParseCrop(const QString& value) {
+    static const QRegularExpression form(QStringLiteral("^(\\d+),(\\d+),(\\d+),(\\d+)$"));
+    const QRegularExpressionMatch m = form.match(value);
+    if (!m.hasMatch()) return std::nullopt;
+    bool ok[4];
+    const QRect rect(m.captured(1).toInt(&ok[0]), m.captured(2).toInt(&ok[1]), m.captured(3).toInt(&ok[2]),
+                     m.captured(4).toInt(&ok[3]));
+    if (!(ok[0] && ok[1] && ok[2] && ok[3]) || rect.isEmpty()) return std::nullopt;
+    return Operation{{}, [=](const QImage& p) { return CropPicture(p, rect); }};
+}
+
+std::optional<Operation> ParseRotate(const QString& value) {
+    bool ok = false;
+    const double degrees = value.toDouble(&ok);
+    if (!ok || !std::isfinite(degrees)) return std::nullopt;
+    return Operation{{}, [=](const QImage& p) { return RotatePicture(p, degrees); }};
+}
+
+std::optional<Operation> ParseFlip(const QString& value) {
+    if (value == QLatin1String("h")) return Operation{{}, FlipHorizontal};
+    if (value == QLatin1String("v")) return Operation{{}, FlipVertical};
+    return std::nullopt;
+}
+
+// The operations with a value, by option name.
+std::optional<Operation> ParseValued(const QString& option, const QString& value) {
+    using Parser = std::optional<Operation> (*)(const QString&);
+    static const std::pair<const char*, Parser> parsers[] = {
+        {"--rotate", ParseRotate}, {"--flip", ParseFlip},     {"--resize", ParseResize},
+        {"--border", ParseBorder}, {"--crop", ParseCrop},
+    };
+    for (const auto& [name, parse] : parsers)
+        if (option == QLatin1String(name)) return parse(value);
+    return std::nullopt;
+}
+
+std::optional<Operation> ParsePlain(const QString& option) {
+    if (option == QLatin1String("--grey")) return Operation{{}, [](const QImage& p) { return ToGrey(p); }};
+    if (option == QLatin1String("--bw")) return Operation{{}, [](const QImage& p) { return ToBlackWhite(p); }};
+    if (option == QLatin1String("--contrast"))
+        return Operation{{}, [](const QImage& p) { return Contrast(p, 50); }};
+    return std::nullopt;
+}
+
+int BadArgument(CliContext& ctx, const QString& what) {
+    ctx.err << "bad operation: " << what << "\n"
+            << "usage: morvane-cli edit " << EditUsage << "\n";
+    return CliUsage;
+}
+
+int runEdit(CliContext& ctx) {
+    if (ctx.args.size() < 2) return CliUsage;
+    int id = 0;
+    if (!ParseId(ctx, ctx.args[0], id)) return CliUsage;
+    std::vector<Operation> operations;
+    for (int i = 1; i < ctx.args.size(); ++i) {
+        const QString& option = ctx.args[i];
+        std::optional<Operation> op = ParsePlain(option);
+        QString text = option;
+        if (!op) {
+            if (i + 1 >= ctx.args.size()) return BadArgument(ctx, option);
+            text += QLatin1Char(' ') + ctx.args[i + 1];
+            op = ParseValued(option, ctx.args[++i]);
+        }
+        if (!op) return BadArgument(ctx, text);
+        op->text = text;
+        operations.push_back(std::move(*op));
+    }
+
+    DbConnection conn;
+    if (!OpenCliLibrary(ctx, conn)) return CliUsage;
+    try {
+        QString error;
+        QImage picture = ReadPictureImage(conn, id, &error);
+        if (picture.isNull()) {
+            ctx.err << id << ": " << error << "\n";
+            return CliItemFailed;
+        }
+        // Nothing is written unless every operation gave a picture.
+        for (const Operation& op : operations) {
+            picture = op.apply(picture);
+            if (picture.isNull()) {
+                ctx.err << id << ": " << op.text << " leaves no picture\n";
+                return CliItemFailed;
+            }
+        }
+        const EditedSave saved = SaveEditedPicture(conn, id, picture, Global->PicKey);
+        if (!saved.ok()) {
+            ctx.err << id << ": not saved: " << saved.error << "\n";
+            return CliItemFailed;
+        }
+        PrintPicRows(ctx, {*ReadPicRow(conn, id)});
+    } catch (const DbError& e) {
+        ctx.err << id << ": " << e.message << "\n";
+        return CliItemFailed;
+    }
+    return CliOk;
+}
+
+CliCommand reg("edit", EditUsage, runEdit);
+} // namespace
