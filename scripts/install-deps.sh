@@ -11,6 +11,7 @@ packages=(
   libopenjp2-7-dev
   libexif-dev libwebp-dev libheif-dev
   nettle-dev
+  libfftw3-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev
   fonts-noto-cjk libfontconfig-dev qt6-translations-l10n
   libbenchmark-dev
