@@ -28,6 +28,8 @@ public:
     // The whole picture through the current page's operation; valid after OK.
     QImage Result() const { return result_; }
     bool LockPreview() const;
+    // Runs the current page on the whole picture; stays open when that found no memory.
+    void accept() override;
 
 protected:
     // A page: its title, its controls, and how its settings become an operation. Call
@@ -42,7 +44,6 @@ protected:
 
 private:
     void RefreshPreview();
-    void accept() override;
 
     QImage picture_, mask_;
     QImage small_, smallMask_; // what the preview works on
