@@ -52,6 +52,24 @@ QByteArray FourBitBmp() {
     return MagickBytes(image, "BMP3");
 }
 
+// An OS/2 bitmap (12-byte core header, palette of 3-byte entries), 4 × 2 pixels in 16 colours.
+// Nothing else writes one today. Its palette has no blue and starts with red 8, so the bytes
+// where a Windows header keeps the bit count read as 8.
+QByteArray Os2FourBitBmp() {
+    constexpr quint32 PixelsAt = 14 + 12 + 16 * 3;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(PixelsAt + 8) << quint16(0) << quint16(0) << PixelsAt;
+    out << quint32(12) << quint16(4) << quint16(2) << quint16(1) << quint16(4);
+    for (int i = 0; i < 16; ++i)
+        out << quint8(0) << quint8(i * 16) << quint8(8 + i * 15);
+    for (int row = 0; row < 2; ++row)
+        out << quint8(0x01) << quint8(0x23) << quint16(0);
+    return bytes;
+}
+
 QByteArray QtBytes(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -222,6 +240,7 @@ void TestPictureReader::colourDepthOfRealFiles_data() {
     const QImage mono = Palette(2).convertToFormat(QImage::Format_Mono);
     QTest::newRow("1-bit BMP") << "a.bmp" << QtBytes(mono, "bmp") << "2(1B)";
     QTest::newRow("4-bit BMP") << "a.bmp" << FourBitBmp() << "16(4B)";
+    QTest::newRow("4-bit OS/2 BMP") << "a.bmp" << Os2FourBitBmp() << "16(4B)";
     QTest::newRow("8-bit BMP") << "a.bmp" << QtBytes(Palette(256), "bmp") << "256(8B)";
     QTest::newRow("24-bit BMP") << "a.bmp" << QtBytes(QImage(8, 8, QImage::Format_RGB32), "bmp")
                                 << "16777216(24B)";

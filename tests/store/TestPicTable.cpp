@@ -190,11 +190,13 @@ void TestPicTable::listFiltersByCategoryAndSorts_data() {
     QTest::addColumn<int>("category");
     QTest::addColumn<QString>("sort");
     QTest::addColumn<QStringList>("names");
-    // Rows: a 100 KB, b 20, c 3.5, d 1024 (in category 2), e .5
-    QTest::newRow("all by ID") << 1 << "ID" << QStringList{"a", "b", "c", "d", "e"};
-    QTest::newRow("size as number") << 1 << "SizeX" << QStringList{"e", "c", "b", "a", "d"};
-    QTest::newRow("column name in other case") << 1 << "sizex" << QStringList{"e", "c", "b", "a", "d"};
-    QTest::newRow("title") << 1 << "PicName" << QStringList{"a", "b", "c", "d", "e"};
+    // Rows: a 100 KB, b 20, c 3.5, d 1024 (in category 2), e .5, and with the decimal comma of a
+    // German desktop f 3,75 and g 0,25.
+    QTest::newRow("all by ID") << 1 << "ID" << QStringList{"a", "b", "c", "d", "e", "f", "g"};
+    QTest::newRow("size as number") << 1 << "SizeX" << QStringList{"g", "e", "c", "f", "b", "a", "d"};
+    QTest::newRow("column name in other case")
+        << 1 << "sizex" << QStringList{"g", "e", "c", "f", "b", "a", "d"};
+    QTest::newRow("title") << 1 << "PicName" << QStringList{"a", "b", "c", "d", "e", "f", "g"};
     QTest::newRow("one category") << 2 << "ID" << QStringList{"d"};
     QTest::newRow("empty category") << 3 << "ID" << QStringList{};
 }
@@ -206,8 +208,8 @@ void TestPicTable::listFiltersByCategoryAndSorts() {
     LibraryFixture lib;
     QCOMPARE(AddCategory(lib.conn, 1, "two"), 2);
     QCOMPARE(AddCategory(lib.conn, 1, "three"), 3);
-    const QList<std::pair<QString, QString>> rows = {
-        {"a", "100"}, {"b", "20"}, {"c", "3.5"}, {"d", "1024"}, {"e", ".5"}};
+    const QList<std::pair<QString, QString>> rows = {{"a", "100"}, {"b", "20"},   {"c", "3.5"}, {"d", "1024"},
+                                                     {"e", ".5"},  {"f", "3,75"}, {"g", "0,25"}};
     for (const auto& [name, size] : rows)
         InsertPicture(lib.conn, sample(name == "d" ? 2 : 1, name, size), "P", "S");
 
