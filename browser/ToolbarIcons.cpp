@@ -23,19 +23,21 @@ const QColor Grey(0x8a, 0x93, 0x9e);
 
 using Drawing = std::function<void(QPainter&)>;
 
-// Icons are drawn on a 32 x 32 plan and rendered at 32 and 64 pixels.
+// Icons are drawn on a 32 x 32 plan and rendered at each size asked for.
+QImage RenderImage(const Drawing& draw, int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(side / 32.0, side / 32.0);
+    draw(p);
+    return image;
+}
+
 QIcon Render(const Drawing& draw) {
     QIcon icon;
-    for (int side : {16, 24, 32, 48, 64}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(side / 32.0, side / 32.0);
-        draw(p);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
+    for (int side : {16, 24, 32, 48, 64})
+        icon.addPixmap(QPixmap::fromImage(RenderImage(draw, side)));
     return icon;
 }
 
@@ -235,6 +237,17 @@ Drawing DrawingOf(ToolIcon kind) {
     return [](QPainter&) {};
 }
 
+// Two photographs, one lying askew on the other.
+void DrawProgramIcon(QPainter& p) {
+    p.save();
+    p.translate(16, 16);
+    p.rotate(-12);
+    p.translate(-16, -16);
+    Photo(p, QRectF(4, 6, 24, 19));
+    p.restore();
+    Photo(p, QRectF(3, 8, 26, 21));
+}
+
 } // namespace
 
 QIcon ToolbarIcon(ToolIcon kind) {
@@ -242,16 +255,12 @@ QIcon ToolbarIcon(ToolIcon kind) {
 }
 
 QIcon ProgramIcon() {
-    static const QIcon icon = Render([](QPainter& p) {
-        p.save();
-        p.translate(16, 16);
-        p.rotate(-12);
-        p.translate(-16, -16);
-        Photo(p, QRectF(4, 6, 24, 19));
-        p.restore();
-        Photo(p, QRectF(3, 8, 26, 21));
-    });
+    static const QIcon icon = Render(DrawProgramIcon);
     return icon;
+}
+
+QImage ProgramIconImage(int side) {
+    return RenderImage(DrawProgramIcon, side);
 }
 
 QIcon CategoryIcon() {

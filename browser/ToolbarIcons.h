@@ -3,6 +3,7 @@
 // the program icon and the category node.
 
 #include <QIcon>
+#include <QImage>
 
 enum class ToolIcon {
     Add,
@@ -22,4 +23,6 @@ enum class ToolIcon {
 
 QIcon ToolbarIcon(ToolIcon kind);
 QIcon ProgramIcon();
+// The program icon as one picture of side x side pixels (the desktop's icon theme sizes).
+QImage ProgramIconImage(int side);
 QIcon CategoryIcon();

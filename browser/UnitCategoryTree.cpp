@@ -38,9 +38,15 @@ TCategoryTree::TCategoryTree(QWidget* parent) : QTreeWidget(parent) {
 
 void TCategoryTree::mousePressEvent(QMouseEvent* event) {
     pressedCurrent_ = currentItem();
+    lastPressByMouse_ = true;
     QTreeWidget::mousePressEvent(event);
     if (event->button() == Qt::RightButton && !isEnabled())
         emit menuRequestedWhileDisabled(event->position().toPoint());
+}
+
+void TCategoryTree::keyPressEvent(QKeyEvent* event) {
+    lastPressByMouse_ = false;
+    QTreeWidget::keyPressEvent(event);
 }
 
 void TCategoryTree::Reload(const std::vector<Category>& categories, int currentId) {

@@ -22,6 +22,8 @@ public:
     bool SelectID(int id);
     // The node of a category; null when the tree has none.
     QTreeWidgetItem* ItemOf(int id) const;
+    // Whether the last press on the tree was the mouse's rather than a key's.
+    bool LastPressByMouse() const { return lastPressByMouse_; }
 
 signals:
     // The user moved to another node (mouse or keys).
@@ -34,8 +36,10 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QTreeWidgetItem* pressedCurrent_ = nullptr;
     bool reloading_ = false;
+    bool lastPressByMouse_ = false;
 };

@@ -6,6 +6,7 @@
 #include "browser/ToolbarIcons.h"
 #include "browser/UnitCategoryTree.h"
 #include "browser/UnitFRmAbout.h"
+#include "browser/UnitFrmHelpText.h"
 #include "browser/UnitSeeRecord.h"
 #include "shell/AppTitle.h"
 #include "shell/UnitGlobal.h"
@@ -58,6 +59,14 @@ constexpr int DesignPanelLeft = 185;
 constexpr int DesignPanelView = 275;
 constexpr int SplitterWidth = 8;
 const QString HelpFile = QStringLiteral("说明.txt");
+
+// Beside the program, or where an installed program's documentation lies; empty when neither.
+QString HelpFilePath() {
+    const QString appPath = Global ? Global->AppPath : QCoreApplication::applicationDirPath() + '/';
+    for (const QString& place : {appPath + HelpFile, appPath + QStringLiteral("../share/doc/morvane/") + HelpFile})
+        if (QFileInfo::exists(place)) return QFileInfo(place).canonicalFilePath();
+    return QString();
+}
 } // namespace
 
 TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
@@ -290,7 +299,9 @@ void TFrmMain::SaveLayout() {
 }
 
 void TFrmMain::BringToFront() {
-    showNormal();
+    // Only a minimized window changes state: a maximized one stays maximized.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
     raise();
     activateWindow();
 }
@@ -335,8 +346,10 @@ void TFrmMain::FormClose() {
 }
 
 void TFrmMain::BtnHelpClick() {
-    const QString path = (Global ? Global->AppPath : QCoreApplication::applicationDirPath() + '/') + HelpFile;
-    if (QFileInfo::exists(path)) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QString path = HelpFilePath();
+    if (path.isEmpty()) return;
+    if (DesktopOpensText() && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
+    (new TFrmHelpText(path, this))->show();
 }
 
 void TFrmMain::BtnAboutXClick() {

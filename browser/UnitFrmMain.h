@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -142,11 +143,14 @@ private:
     // the status bar; returns the items to take out of the list and why it stopped early (empty
     // when it went through).
     QString RunPictureBatch(const QList<int>& ids, PictureBatch::Action action, QList<int>& removed);
+    void RestoreFocusAfterReload();
 
     PictureListModel list_;
     // Thumbnails for the rows on screen; made with the first reload that has a library.
     ThumbnailLoader* thumbnailLoader_ = nullptr;
     bool walking_ = false;
+    // The focus before the window was disabled for a reload, which takes it away.
+    QPointer<QWidget> focusBeforeBusy_;
     bool folderScanPending_ = false;
     // Where the tree's menu opens once the reload that its right-click started has ended.
     std::optional<QPoint> treeMenuAt_;

@@ -105,6 +105,7 @@ void TFrmMain::SeeRecordEnded() {
         List1Click();
     }
     EndBusy();
+    RestoreFocusAfterReload();
     if (treeMenuAt_) {
         Popup1->popup(*treeMenuAt_);
         treeMenuAt_.reset();
@@ -116,7 +117,16 @@ void TFrmMain::SeeRecordEnded() {
     }
 }
 
+// Keys keep walking the tree when they moved to the category; after a click the arrow keys, Home
+// and End belong to the list the click filled.
+void TFrmMain::RestoreFocusAfterReload() {
+    QWidget* target = focusBeforeBusy_;
+    if (!target || (target == Tree1 && Tree1->LastPressByMouse())) target = List1->currentWidget();
+    target->setFocus();
+}
+
 void TFrmMain::BeginBusy() {
+    if (QWidget* focus = focusWidget(); focus && isEnabled()) focusBeforeBusy_ = focus;
     setEnabled(false);
     list_.SetBusy(true);
 }

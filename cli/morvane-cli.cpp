@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "store/LibraryLocation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
     QTextStream err(stderr);
 
     QStringList args = app.arguments().mid(1);
-    QString library = QCoreApplication::applicationDirPath();
+    // The library the window of the same program would open.
+    QString library = DefaultLibraryDir(QCoreApplication::applicationDirPath());
     QString passwordFile;
     bool json = false;
     // Options may stand anywhere; everything else is the command and its arguments.

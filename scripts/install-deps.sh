@@ -15,7 +15,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev
   fonts-noto-cjk libfontconfig-dev qt6-translations-l10n
   libbenchmark-dev
-  xvfb xdotool xclip x11-utils python3
+  xvfb xdotool xclip x11-utils python3 desktop-file-utils dpkg-dev file
 )
 
 missing=()

@@ -5,6 +5,8 @@
 #include "shell/LibraryStart.h"
 #include "shell/ShowMsg.h"
 #include "shell/UnitGlobal.h"
+#include "store/DbError.h"
+#include "store/LibraryLocation.h"
 #include "store/UnitDM.h"
 
 #include <QApplication>
@@ -27,10 +29,17 @@ int main(int argc, char** argv) {
     // no part in it.
     Global = new TGlobal;
 
-    // The library beside the program; a failed open has already tried one repair. The key grab is
-    // not installed yet, so Print works normally while the login is open.
+    // The library beside a portable program, or the user's own for an installed one, made empty at
+    // the first start; a failed open has already tried one repair. The key grab is not installed
+    // yet, so Print works normally while the login is open.
+    const QString libraryDir = DefaultLibraryDir(Global->AppPath);
     DM = new TDM;
-    const LibraryStart start = OpenLibraryAtStart(Global->AppPath);
+    LibraryStart start = LibraryStart::CannotOpen;
+    try {
+        EnsureLibrary(libraryDir);
+        start = OpenLibraryAtStart(libraryDir);
+    } catch (const DbError&) {
+    }
     if (start != LibraryStart::Ready) {
         if (start == LibraryStart::CannotOpen) ShowMsg("不能打开数据库");
         delete Global;

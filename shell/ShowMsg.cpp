@@ -3,6 +3,7 @@
 #include "shell/AppTitle.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -22,7 +23,20 @@ void ShowMsg(const QString& text) {
         Hook()(text);
         return;
     }
-    QMessageBox box(QMessageBox::Information, AppTitle, text, QMessageBox::Ok, QApplication::activeWindow());
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-    box.exec();
+    MakeMsgBox(text, QApplication::activeWindow())->exec();
+}
+
+std::unique_ptr<QMessageBox> MakeMsgBox(const QString& text, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, AppTitle, text, QMessageBox::Ok, parent);
+    box->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    // A window manager cuts a caption wider than its window; a bold title font and the frame's own
+    // buttons are allowed for.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        QFont titleFont = box->font();
+        titleFont.setBold(true);
+        const int width = QFontMetrics(titleFont).horizontalAdvance(AppTitle) * 6 / 5 + 120;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+    return box;
 }
