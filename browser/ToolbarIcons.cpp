@@ -1,5 +1,7 @@
 #include "browser/ToolbarIcons.h"
 
+#include "browser/IconPainting.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -9,88 +11,6 @@
 
 namespace {
 
-// One palette for every icon, so the toolbar reads as one set.
-const QColor Ink(0x2f, 0x3b, 0x4c);
-const QColor Sky(0x7c, 0xb8, 0xf0);
-const QColor Hill(0x3f, 0x9e, 0x4f);
-const QColor Sun(0xf7, 0xc1, 0x3b);
-const QColor Paper(0xfb, 0xfb, 0xf8);
-const QColor Blue(0x2f, 0x7d, 0xd1);
-const QColor Green(0x2e, 0xa4, 0x4f);
-const QColor Red(0xd9, 0x3b, 0x3b);
-const QColor Amber(0xe8, 0xa3, 0x1c);
-const QColor Grey(0x8a, 0x93, 0x9e);
-
-using Drawing = std::function<void(QPainter&)>;
-
-// Icons are drawn on a 32 x 32 plan and rendered at each size asked for.
-QImage RenderImage(const Drawing& draw, int side) {
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(side / 32.0, side / 32.0);
-    draw(p);
-    return image;
-}
-
-QIcon Render(const Drawing& draw) {
-    QIcon icon;
-    for (int side : {16, 24, 32, 48, 64})
-        icon.addPixmap(QPixmap::fromImage(RenderImage(draw, side)));
-    return icon;
-}
-
-QPen Outline(qreal width = 1.4) {
-    return QPen(Ink, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
-// A framed photograph: sky, a sun and two hills.
-void Photo(QPainter& p, const QRectF& r) {
-    p.setPen(Outline());
-    p.setBrush(Paper);
-    p.drawRoundedRect(r, 2, 2);
-    const QRectF inner = r.adjusted(2.5, 2.5, -2.5, -2.5);
-    p.save();
-    p.setClipRect(inner);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Sky);
-    p.drawRect(inner);
-    p.setBrush(Sun);
-    p.drawEllipse(QPointF(inner.left() + inner.width() * 0.72, inner.top() + inner.height() * 0.3),
-                  inner.width() * 0.12, inner.width() * 0.12);
-    QPainterPath hills;
-    hills.moveTo(inner.left(), inner.bottom());
-    hills.lineTo(inner.left() + inner.width() * 0.35, inner.top() + inner.height() * 0.4);
-    hills.lineTo(inner.left() + inner.width() * 0.6, inner.top() + inner.height() * 0.75);
-    hills.lineTo(inner.left() + inner.width() * 0.78, inner.top() + inner.height() * 0.55);
-    hills.lineTo(inner.right(), inner.bottom());
-    hills.closeSubpath();
-    p.setBrush(Hill);
-    p.drawPath(hills);
-    p.restore();
-}
-
-// A round badge in the lower right corner carrying a small white sign.
-void Badge(QPainter& p, const QColor& colour, const std::function<void(QPainter&)>& sign) {
-    p.setPen(QPen(Qt::white, 1.5));
-    p.setBrush(colour);
-    p.drawEllipse(QPointF(24, 24), 7.5, 7.5);
-    p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    sign(p);
-}
-
-void Arrow(QPainter& p, QPointF from, QPointF to, const QColor& colour, qreal width = 2.6) {
-    p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawLine(from, to);
-    const qreal angle = std::atan2(to.y() - from.y(), to.x() - from.x());
-    const qreal head = 5.0;
-    const QPointF a = to - QPointF(std::cos(angle - 0.6) * head, std::sin(angle - 0.6) * head);
-    const QPointF b = to - QPointF(std::cos(angle + 0.6) * head, std::sin(angle + 0.6) * head);
-    p.drawPolyline(QPolygonF{a, to, b});
-}
-
 void Clipboard(QPainter& p) {
     p.setPen(Outline());
     p.setBrush(QColor(0xc4, 0x8a, 0x4a));
@@ -99,21 +19,6 @@ void Clipboard(QPainter& p) {
     p.drawRect(QRectF(8, 8, 14, 19));
     p.setBrush(Grey);
     p.drawRoundedRect(QRectF(10, 2, 10, 5), 1.5, 1.5);
-}
-
-void Circle(QPainter& p, const QColor& colour, const QString& sign) {
-    p.setPen(QPen(colour.darker(130), 1.4));
-    QRadialGradient shade(QPointF(12, 10), 18);
-    shade.setColorAt(0, colour.lighter(140));
-    shade.setColorAt(1, colour);
-    p.setBrush(shade);
-    p.drawEllipse(QRectF(3, 3, 26, 26));
-    QFont font(QStringLiteral("DejaVu Serif"));
-    font.setBold(true);
-    font.setPixelSize(19);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, sign);
 }
 
 void Gear(QPainter& p) {
@@ -157,7 +62,7 @@ void Cylinder(QPainter& p, const QRectF& r) {
         p.drawArc(QRectF(r.left(), y - lid / 2, r.width(), lid), 180 * 16, 180 * 16);
 }
 
-Drawing DrawingOf(ToolIcon kind) {
+IconDrawing DrawingOf(ToolIcon kind) {
     switch (kind) {
     case ToolIcon::Add:
         return [](QPainter& p) {
@@ -237,6 +142,13 @@ Drawing DrawingOf(ToolIcon kind) {
     return [](QPainter&) {};
 }
 
+} // namespace
+
+QIcon ToolbarIcon(ToolIcon kind) {
+    return RenderIcon(DrawingOf(kind));
+}
+
+namespace {
 // Two photographs, one lying askew on the other.
 void DrawProgramIcon(QPainter& p) {
     p.save();
@@ -247,24 +159,19 @@ void DrawProgramIcon(QPainter& p) {
     p.restore();
     Photo(p, QRectF(3, 8, 26, 21));
 }
-
 } // namespace
 
-QIcon ToolbarIcon(ToolIcon kind) {
-    return Render(DrawingOf(kind));
-}
-
 QIcon ProgramIcon() {
-    static const QIcon icon = Render(DrawProgramIcon);
+    static const QIcon icon = RenderIcon(DrawProgramIcon);
     return icon;
 }
 
 QImage ProgramIconImage(int side) {
-    return RenderImage(DrawProgramIcon, side);
+    return RenderIconImage(DrawProgramIcon, side);
 }
 
 QIcon CategoryIcon() {
-    static const QIcon icon = Render([](QPainter& p) {
+    static const QIcon icon = RenderIcon([](QPainter& p) {
         QPainterPath folder;
         folder.moveTo(2, 8);
         folder.lineTo(2, 27);

@@ -1,0 +1,174 @@
+#pragma once
+// The viewer window: one picture of the main list at a time, with previous and next, the slide
+// show with its transitions, the properties panel, zoom, full screen and the view tools. Library
+// commands are carried out by the main window's own handlers. The handlers are grouped by file:
+// UnitFrmView.cpp (window), ...Load.cpp (showing and walking), ...Zoom.cpp (zoom, full screen,
+// keys), ...Tools.cpp (mouse tools and view commands), ...Commands.cpp (library commands).
+
+#include "store/PicTable.h"
+#include "viewer/ShownPicture.h"
+
+#include <QDialog>
+#include <QFutureWatcher>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class PictureView;
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TFrmMain;
+class TFrmNav;
+class TRulerBox;
+
+class TFrmView : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmView(TFrmMain& main, QWidget* parent = nullptr);
+    ~TFrmView() override;
+
+    // ---- Showing and walking (UnitFrmViewLoad.cpp)
+    void LoadPicture();
+    void SelectCurrentItem();
+    void ApplyZoomMode();
+    void PostPending();
+    void EndTextMode();
+    void UpdateUndoButtons();
+    // The working copy at full resolution (waits for the background decode if it is still running).
+    QImage WorkingCopy();
+    // The shown row as loaded (own texts), with the properties panel's edits.
+    const std::optional<PicRow>& ShownRow() const { return row_; }
+    bool HasItem() const { return curItem_ >= 0; }
+
+    // ---- Zoom and full screen (UnitFrmViewZoom.cpp)
+    bool IsFullScreen() const { return fullScreen_; }
+    void ExitFullScreen();
+
+    // Dialog hooks; tests replace them. Export: the chosen file name, empty when cancelled.
+    std::function<QString(const QString& title)> AskExportPath;
+    // Custom zoom: the value confirmed, nothing when cancelled.
+    std::function<std::optional<double>(int zoomPct)> AskCustomZoom;
+
+    // State named as the window's design names it.
+    int CurIndex = -1;
+    QString CurID;
+    QString ZoomMode = QStringLiteral("ACT");
+    int ZoomPct = 100;
+    int TextAngle = 0;
+    QString TextStr;
+
+public slots:
+    void BtnShowClick(QObject* sender);
+    void BtnPlayClick();
+    void BtnPropClick();
+    void BtnAddClick();
+    void BtnDelClick();
+    void BtnCopyClick();
+    void btnPasteNewClick();
+    void WMDropFiles(const QStringList& files);
+    void ZMXClick(QAction* sender);
+    void BtnZoomClick(QObject* sender);
+    void ImageEnView1ZoomIn(double zoom);
+    void ImageEnView1ZoomOut(double zoom);
+    void BtnFullClick();
+    void ImageEnView1DblClick();
+    void BtnSelectClick(QAction* sender);
+    void BtnNavClick();
+    void BtnRulerClick();
+    void BtnHelpClick();
+    void TimerHelpTimer();
+    void BtnPrviewClick();
+    void BtnExportClick();
+    void BtnExploreClick();
+    void FormKeyDown(int key);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildToolBars();
+    void BuildPanel();
+    void BuildStatusBar();
+    void BuildZoomMenu();
+    void FormCreate();
+    void FormClose();
+    void FillStatus(const PicRow& row);
+    void ShowZoomPct();
+    void SetCustomZoom(int pct);
+    void ShowRowInPanel();
+    void PanelEdited();
+    void ReadAhead();
+    void FullPictureReady();
+    void TakeFocusedItem();
+    int ZoomPctFor(const QString& mode) const;
+    void restoreZoomItem();
+
+    TFrmMain& main_;
+    int curItem_ = -1; // index of CurItem in the main list; -1 for none
+    int lastStep_ = 1; // the direction of the last move, for reading ahead
+    std::optional<PicRow> row_;
+    bool rowEdited_ = false;
+    bool shown_ = false;
+    bool closed_ = false;
+    bool fullScreen_ = false;
+    bool filling_ = false;
+    QFutureWatcher<DecodedPicture>* fullDecode_ = nullptr;
+    QByteArray shownStored_;
+    PictureAhead ahead_;
+    QTimer* aheadTimer_ = nullptr;
+    QMenu* zoomMenu_ = nullptr;
+    QAction* chosenZoomItem_ = nullptr;
+    bool keySeen_ = false;
+    int helpOpacity_ = 0;
+
+public:
+    // Components.
+    QToolBar *tools = nullptr, *tool2 = nullptr;
+    QAction *BtnFull = nullptr, *BtnExplore = nullptr, *BtnNav = nullptr, *BtnHelp = nullptr;
+    std::array<QAction*, 6> BtnSelect{};
+    QActionGroup* SelectGroup = nullptr;
+    QAction *BtnPrv = nullptr, *BtnNext = nullptr, *BtnPlay = nullptr;
+    QComboBox* ComboEffect = nullptr;
+    QAction *BtnZoomIn = nullptr, *BtnZoomOut = nullptr, *BtnZoom = nullptr, *BtnPrview = nullptr,
+            *BtnRuler = nullptr;
+    QAction *BtnAdd = nullptr, *BtnDel = nullptr, *BtnExport = nullptr, *BtnProp = nullptr,
+            *BtnCopy = nullptr, *BtnCopyPic = nullptr, *btnPasteNew = nullptr, *BtnPaste = nullptr,
+            *BtnRLeft = nullptr, *BtnRRight = nullptr, *BtnRotate = nullptr, *BtnFlip1 = nullptr,
+            *BtnFlip2 = nullptr, *BtnResize = nullptr, *BtnBorder = nullptr, *BtnContrast = nullptr,
+            *BtnGray = nullptr, *BtnBW = nullptr, *BtnColor = nullptr, *btnEffect = nullptr,
+            *BtnCrop = nullptr, *BtnText = nullptr, *BtnUndo = nullptr, *BtnReset = nullptr,
+            *BtnSave = nullptr;
+    QFrame* ExPanel1 = nullptr;
+    QLineEdit* EditPicName = nullptr;
+    std::array<QLineEdit*, 5> EditMemo{};
+    QLabel* LabelPicPath = nullptr;
+    TRulerBox* RulerBox1 = nullptr;
+    PictureView* ImageEnView1 = nullptr;
+    QWidget* StatusBar1 = nullptr;
+    std::array<QLabel*, 11> StatusPanels{};
+    QTimer* Timer1 = nullptr;
+    QTimer* TimerHelp = nullptr;
+    QToolBar* TipsBar = nullptr;
+    // The zoom menu: ZM1X ... ZM13X.
+    std::array<QAction*, 13> ZMX{};
+    QActionGroup* ZoomGroup = nullptr;
+    TFrmNav* NavWindow = nullptr;
+};
+
+// The viewer window of the moment; none while no viewer is open.
+extern TFrmView* ViewerWindow;

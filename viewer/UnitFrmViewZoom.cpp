@@ -1,0 +1,143 @@
+// Zoom by menu, steps and mouse; full screen; the keys; the double-click on the picture.
+
+#include "imaging/PictureView.h"
+#include "imaging/ZoomSteps.h"
+#include "viewer/RulerBox.h"
+#include "viewer/UnitFrmScale.h"
+#include "viewer/UnitFrmView.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolBar>
+
+#include <cmath>
+
+void TFrmView::SetCustomZoom(int pct) {
+    ZMX[12]->setChecked(true);
+    ZMX[12]->setData(pct);
+    ZoomMode = QStringLiteral("CST");
+    ZoomPct = pct;
+}
+
+void TFrmView::ZMXClick(QAction* sender) {
+    if (curItem_ < 0) return;
+    if (sender == ZMX[11]) {
+        ZoomMode = QStringLiteral("FIT");
+        ZoomPct = int(ImageEnView1->Fit());
+    } else if (sender == ZMX[10]) {
+        ZoomMode = QStringLiteral("ACT");
+        ZoomPct = 100;
+        ImageEnView1->SetZoom(ZoomPct);
+    } else if (sender == ZMX[12]) {
+        const std::optional<double> value =
+            AskCustomZoom ? AskCustomZoom(ZoomPct) : TFrmScale::Ask(this, ZoomPct);
+        if (!value || !(*value > 0)) return restoreZoomItem(); // the item chosen before stays chosen
+        SetCustomZoom(int(std::trunc(*value)));
+        ImageEnView1->SetZoom(ZoomPct);
+    } else {
+        ZoomMode = sender->text().chopped(1);
+        ZoomPct = ZoomMode.toInt();
+        ImageEnView1->SetZoom(ZoomPct);
+    }
+    ShowZoomPct();
+    sender->setChecked(true);
+    chosenZoomItem_ = sender;
+}
+
+void TFrmView::restoreZoomItem() {
+    if (chosenZoomItem_) chosenZoomItem_->setChecked(true);
+}
+
+void TFrmView::BtnZoomClick(QObject* sender) {
+    if (curItem_ < 0) return;
+    SetCustomZoom(StepZoom(ZoomPct, sender == BtnZoomIn));
+    chosenZoomItem_ = ZMX[12];
+    // At 0 % the view keeps its last zoom; only the figure shows 0.
+    ImageEnView1->SetZoom(ZoomPct);
+    ShowZoomPct();
+}
+
+void TFrmView::ImageEnView1ZoomIn(double zoom) {
+    ImageEnView1->viewport()->setCursor(QCursor(Qt::PointingHandCursor));
+    SetCustomZoom(int(std::trunc(zoom)));
+    chosenZoomItem_ = ZMX[12];
+    ShowZoomPct();
+}
+
+void TFrmView::ImageEnView1ZoomOut(double zoom) {
+    ImageEnView1->viewport()->setCursor(QCursor(Qt::PointingHandCursor));
+    SetCustomZoom(int(std::trunc(zoom)));
+    chosenZoomItem_ = ZMX[12];
+    ShowZoomPct();
+}
+
+void TFrmView::BtnFullClick() {
+    PostPending();
+    fullScreen_ = true;
+    tools->hide();
+    tool2->hide();
+    ExPanel1->hide();
+    StatusBar1->hide();
+    RulerBox1->hide();
+    ImageEnView1->SetBorderShown(false);
+    ImageEnView1->SetScrollBarsShown(false);
+    setWindowState(windowState() | Qt::WindowFullScreen);
+}
+
+void TFrmView::ExitFullScreen() {
+    fullScreen_ = false;
+    setWindowState((windowState() & ~Qt::WindowFullScreen) | Qt::WindowMaximized);
+    tool2->show();
+    tools->show();
+    RulerBox1->setVisible(BtnRuler->isChecked());
+    StatusBar1->show();
+    ImageEnView1->SetBorderShown(true);
+    ImageEnView1->SetScrollBarsShown(true);
+}
+
+void TFrmView::ImageEnView1DblClick() {
+    if (fullScreen_)
+        ExitFullScreen();
+    else if (ImageEnView1->Mode() != PictureView::MouseMode::Polygon)
+        BtnExploreClick();
+}
+
+void TFrmView::FormKeyDown(int key) {
+    // Any key ends a running transition at once.
+    ImageEnView1->FinishTransition();
+    switch (key) {
+    case Qt::Key_Escape:
+        fullScreen_ ? ExitFullScreen() : BtnFullClick();
+        break;
+    case Qt::Key_Left:
+        if (BtnPrv->isEnabled()) BtnShowClick(BtnPrv);
+        break;
+    case Qt::Key_Right:
+        if (BtnNext->isEnabled()) BtnShowClick(BtnNext);
+        break;
+    case Qt::Key_Space:
+        BtnPlay->setChecked(!BtnPlay->isChecked());
+        BtnPlayClick();
+        break;
+    case Qt::Key_Up: BtnZoomClick(BtnZoomIn); break;
+    case Qt::Key_Down: BtnZoomClick(BtnZoomOut); break;
+    default: break;
+    }
+}
+
+bool TFrmView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && isActiveWindow()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // One key press is delivered to the focus widget and its parents: act on the first only.
+        if (widget && widget->window() == this && !keySeen_) {
+            keySeen_ = true;
+            FormKeyDown(static_cast<QKeyEvent*>(event)->key());
+            QMetaObject::invokeMethod(this, [this] { keySeen_ = false; }, Qt::QueuedConnection);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
