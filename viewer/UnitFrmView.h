@@ -133,7 +133,7 @@ private:
     QTimer* aheadTimer_ = nullptr;
     QMenu* zoomMenu_ = nullptr;
     QAction* chosenZoomItem_ = nullptr;
-    bool keySeen_ = false;
+    const QEvent* keyInHand_ = nullptr; // the key press being handed up the parents
     int helpOpacity_ = 0;
 
 public:

@@ -130,14 +130,12 @@ void TFrmView::FormKeyDown(int key) {
 }
 
 bool TFrmView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && isActiveWindow()) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        // One key press is delivered to the focus widget and its parents: act on the first only.
-        if (widget && widget->window() == this && !keySeen_) {
-            keySeen_ = true;
-            FormKeyDown(static_cast<QKeyEvent*>(event)->key());
-            QMetaObject::invokeMethod(this, [this] { keySeen_ = false; }, Qt::QueuedConnection);
-        }
+    if (event->type() == QEvent::KeyRelease) keyInHand_ = nullptr;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // A key press goes to the focus widget and then up through its parents: act on it once.
+    if (event->type() == QEvent::KeyPress && widget && widget->window() == this && event != keyInHand_) {
+        keyInHand_ = event;
+        FormKeyDown(static_cast<QKeyEvent*>(event)->key());
     }
     return QDialog::eventFilter(watched, event);
 }

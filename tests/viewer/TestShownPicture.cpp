@@ -1,0 +1,67 @@
+// What the viewer decodes: a reduced stand-in that knows the picture's own size, and a picture
+// read ahead that is used only while the row still holds the same bytes.
+
+#include "shell/UnitGlobal.h"
+#include "store/PicRecord.h"
+#include "tests/store/LibraryFixture.h"
+#include "viewer/ShownPicture.h"
+
+#include <QtTest>
+
+class TestShownPicture : public QObject {
+    Q_OBJECT
+private slots:
+    void standInKnowsTheFullSize();
+    void readAheadIsUsedOnlyForTheSameBytes();
+    void brokenBytesAreAnError();
+};
+
+namespace {
+QByteArray Stored(QSize size, QColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return EncodePicture(image, SizeLimit{}, Global->PicKey).picData;
+}
+} // namespace
+
+void TestShownPicture::standInKnowsTheFullSize() {
+    LibraryFixture lib;
+    const QByteArray stored = Stored(QSize(1600, 1200), Qt::red);
+    const DecodedPicture reduced = DecodeShownPicture(stored, Global->PicKey, QSize(400, 300));
+    QVERIFY(reduced.ok());
+    QVERIFY(reduced.reduced());
+    QCOMPARE(reduced.image.size(), QSize(400, 300));
+    QCOMPARE(reduced.size, QSize(1600, 1200));
+    const DecodedPicture full = DecodeShownPicture(stored, Global->PicKey);
+    QCOMPARE(full.image.size(), QSize(1600, 1200));
+    QVERIFY(!full.reduced());
+    QCOMPARE(StoredPictureSize(stored, Global->PicKey), QSize(1600, 1200));
+}
+
+void TestShownPicture::readAheadIsUsedOnlyForTheSameBytes() {
+    LibraryFixture lib;
+    const QByteArray red = Stored(QSize(64, 48), Qt::red);
+    const QByteArray blue = Stored(QSize(64, 48), Qt::blue);
+    PictureAhead ahead;
+    ahead.Start(7, red, Global->PicKey);
+    QVERIFY(!ahead.Take(8, red)); // another row
+    ahead.Start(7, red, Global->PicKey);
+    QVERIFY(!ahead.Take(7, blue)); // the row was saved meanwhile
+    ahead.Start(7, red, Global->PicKey);
+    const std::optional<DecodedPicture> taken = ahead.Take(7, red);
+    QVERIFY(taken);
+    QVERIFY(qRed(taken->image.pixel(10, 10)) > 200);
+    QVERIFY(!ahead.Take(7, red)); // taken once
+}
+
+void TestShownPicture::brokenBytesAreAnError() {
+    LibraryFixture lib;
+    const DecodedPicture none = DecodeShownPicture(QByteArray(), Global->PicKey);
+    QVERIFY(!none.ok());
+    QByteArray cut = Stored(QSize(64, 48), Qt::red);
+    cut.chop(cut.size() / 2);
+    QVERIFY(!DecodeShownPicture(cut, Global->PicKey).ok());
+}
+
+QTEST_GUILESS_MAIN(TestShownPicture)
+#include "TestShownPicture.moc"
