@@ -31,13 +31,15 @@ void ViewPainter::Paint(QPainter& p, const PictureViewState& state, const QRect&
                             .toRect()
                             .intersected(QRect(QPoint(0, 0), state.PictureSize()));
     const QRectF drawn = state.ToView(QRectF(whole));
-    if (state.Zoom() < 100) {
+    if (state.Zoom() < 100 && !state.IsStandIn()) {
         // Copy from the reduced picture: one to one, no scaling at paint time.
         const QImage& small = reduced(state);
         const QRect from = QRectF(drawn.topLeft() - placed.topLeft(), drawn.size()).toAlignedRect();
         p.drawImage(drawn.topLeft(), small, from.intersected(small.rect()));
     } else {
-        // A stand-in picture is smaller than the picture; its pixels are found by proportion.
+        // A stand-in picture is smaller than the picture; its pixels are found by proportion. It is
+        // shown only until the full picture arrives, so it is drawn at once rather than reduced first.
+        p.setRenderHint(QPainter::SmoothPixmapTransform, state.Zoom() < 100);
         const double sx = double(picture.width()) / state.PictureSize().width();
         const double sy = double(picture.height()) / state.PictureSize().height();
         const QRectF source(whole.x() * sx, whole.y() * sy, whole.width() * sx, whole.height() * sy);

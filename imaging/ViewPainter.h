@@ -1,7 +1,8 @@
 #pragma once
 // Painting a picture view: only the part of the picture inside the exposed area is scaled, so the
 // cost and the memory follow the screen, not the zoom. Below 100 % a copy of the whole picture at
-// the zoom (never larger than the picture) is kept and reused until the zoom or the picture changes.
+// the zoom (never larger than the picture) is kept and reused until the zoom or the picture changes;
+// a stand-in for the full picture is drawn scaled at once instead.
 
 #include "imaging/PictureViewState.h"
 
