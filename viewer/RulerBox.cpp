@@ -23,7 +23,7 @@ void TRulerBox::paintEvent(QPaintEvent*) {
     p.drawLine(0, height() - 1, width(), height() - 1);
     if (!view_ || view_->State().IsEmpty()) return;
     const PictureViewState& s = view_->State();
-    const int offset = view_->viewport()->mapTo(this, QPoint(0, 0)).x();
+    const int offset = mapFromGlobal(view_->viewport()->mapToGlobal(QPoint(0, 0))).x();
     const double scale = s.Zoom() / 100.0;
     // Ticks every 10 picture pixels, thinned out when they would crowd together.
     int step = 10;
