@@ -1,25 +1,62 @@
 #include "imaging/PictureSelection.h"
 
 #include <QPainter>
-#include <QRegion>
 
 namespace {
-// The selected runs of each row as one region: its path is the mask's outline.
-QRegion MaskRegion(const QImage& mask) {
-    QRegion region;
-    for (int y = 0; y < mask.height(); ++y) {
-        const uchar* line = mask.constScanLine(y);
+bool Selected(const QImage& mask, int x, int y) {
+    return x >= 0 && y >= 0 && x < mask.width() && y < mask.height() && mask.constScanLine(y)[x] != 0;
+}
+
+// The edges between selected and unselected pixels, joined into runs: what the outline draws.
+QPainterPath MaskOutline(const QImage& mask) {
+    QPainterPath path;
+    const int w = mask.width(), h = mask.height();
+    // Horizontal edges above each row (and below the last).
+    for (int y = 0; y <= h; ++y) {
         int x = 0;
-        while (x < mask.width()) {
-            while (x < mask.width() && line[x] == 0)
+        while (x < w) {
+            while (x < w && Selected(mask, x, y) == Selected(mask, x, y - 1))
                 ++x;
             const int start = x;
-            while (x < mask.width() && line[x] != 0)
+            while (x < w && Selected(mask, x, y) != Selected(mask, x, y - 1))
                 ++x;
-            if (x > start) region += QRect(start, y, x - start, 1);
+            if (x > start) {
+                path.moveTo(start, y);
+                path.lineTo(x, y);
+            }
         }
     }
-    return region;
+    // Vertical edges left of each column (and right of the last).
+    for (int x = 0; x <= w; ++x) {
+        int y = 0;
+        while (y < h) {
+            while (y < h && Selected(mask, x, y) == Selected(mask, x - 1, y))
+                ++y;
+            const int start = y;
+            while (y < h && Selected(mask, x, y) != Selected(mask, x - 1, y))
+                ++y;
+            if (y > start) {
+                path.moveTo(x, start);
+                path.lineTo(x, y);
+            }
+        }
+    }
+    return path;
+}
+
+QRect MaskBounds(const QImage& mask) {
+    QRect bounds;
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* line = mask.constScanLine(y);
+        int first = -1, last = -1;
+        for (int x = 0; x < mask.width(); ++x)
+            if (line[x] != 0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first >= 0) bounds |= QRect(first, y, last - first + 1, 1);
+    }
+    return bounds;
 }
 } // namespace
 
@@ -38,9 +75,8 @@ void PictureSelection::SetShape(const QPainterPath& shape) {
 void PictureSelection::SetMask(const QImage& mask) {
     Clear();
     mask_ = mask.convertToFormat(QImage::Format_Grayscale8);
-    const QRegion region = MaskRegion(mask_);
-    maskBounds_ = region.boundingRect();
-    maskOutline_.addRegion(region);
+    maskBounds_ = MaskBounds(mask_);
+    maskOutline_ = MaskOutline(mask_);
 }
 
 bool PictureSelection::IsEmpty() const {
