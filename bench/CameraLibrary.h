@@ -74,6 +74,7 @@ inline QImage ReadFullPicture(Library& lib) {
 // its figure.
 inline void BM_PlainPath(benchmark::State& state) {
     Library& lib = TheLibrary();
-    lib.plainSeconds = MeanSeconds(state, [&] { benchmark::DoNotOptimize(ReadFullPicture(lib).constBits()); });
+    lib.plainSeconds =
+        MeanSeconds(state, [&] { benchmark::DoNotOptimize(ReadFullPicture(lib).constBits()); });
 }
 BENCHMARK(BM_PlainPath)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();

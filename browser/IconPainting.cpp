@@ -74,7 +74,6 @@ void Arrow(QPainter& p, QPointF from, QPointF to, const QColor& colour, qreal wi
     p.drawPolyline(QPolygonF{a, to, b});
 }
 
-
 void Circle(QPainter& p, const QColor& colour, const QString& sign) {
     p.setPen(QPen(colour.darker(130), 1.4));
     QRadialGradient shade(QPointF(12, 10), 18);

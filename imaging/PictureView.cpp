@@ -17,8 +17,8 @@
 #include <cmath>
 
 PictureView::PictureView(QWidget* parent)
-    : QAbstractScrollArea(parent), player_([](int, const QImage&, const QImage& to, double, quint32,
-                                              QImage& frame) { frame = to; }),
+    : QAbstractScrollArea(parent),
+      player_([](int, const QImage&, const QImage& to, double, quint32, QImage& frame) { frame = to; }),
       frameTimer_(new QTimer(this)) {
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
@@ -81,12 +81,24 @@ void PictureView::SetMouseMode(MouseMode mode) {
         tool_ = std::move(tool);
         break;
     }
-    case MouseMode::Rectangle: tool_ = std::make_unique<ToolRectangle>(state_); break;
-    case MouseMode::Ellipse: tool_ = std::make_unique<ToolEllipse>(state_); break;
-    case MouseMode::Polygon: tool_ = std::make_unique<ToolPolygon>(state_); break;
-    case MouseMode::MagicWand: tool_ = std::make_unique<ToolMagicWand>(state_); break;
-    case MouseMode::Lasso: tool_ = std::make_unique<ToolLasso>(state_); break;
-    case MouseMode::Layers: tool_ = std::make_unique<ToolLayerMove>(state_); break;
+    case MouseMode::Rectangle:
+        tool_ = std::make_unique<ToolRectangle>(state_);
+        break;
+    case MouseMode::Ellipse:
+        tool_ = std::make_unique<ToolEllipse>(state_);
+        break;
+    case MouseMode::Polygon:
+        tool_ = std::make_unique<ToolPolygon>(state_);
+        break;
+    case MouseMode::MagicWand:
+        tool_ = std::make_unique<ToolMagicWand>(state_);
+        break;
+    case MouseMode::Lasso:
+        tool_ = std::make_unique<ToolLasso>(state_);
+        break;
+    case MouseMode::Layers:
+        tool_ = std::make_unique<ToolLayerMove>(state_);
+        break;
     }
     viewport()->setCursor(tool_->Cursor());
     viewport()->update();

@@ -5,9 +5,9 @@
 std::array<QRectF, 8> ToolLayerMove::grips() const {
     const QRectF r = state_.ToView(QRectF(state_.Layer(layer_).rect));
     const QPointF c = r.center();
-    const std::array<QPointF, 8> at{r.topLeft(),     QPointF(c.x(), r.top()),    r.topRight(),
-                                    QPointF(r.right(), c.y()), r.bottomRight(), QPointF(c.x(), r.bottom()),
-                                    r.bottomLeft(),  QPointF(r.left(), c.y())};
+    const std::array<QPointF, 8> at{
+        r.topLeft(),     QPointF(c.x(), r.top()),    r.topRight(),   QPointF(r.right(), c.y()),
+        r.bottomRight(), QPointF(c.x(), r.bottom()), r.bottomLeft(), QPointF(r.left(), c.y())};
     std::array<QRectF, 8> boxes;
     for (size_t i = 0; i < at.size(); ++i)
         boxes[i] = QRectF(at[i] - QPointF(GripSize / 2, GripSize / 2), QSizeF(GripSize, GripSize));
@@ -44,15 +44,33 @@ void ToolLayerMove::Move(const ToolEvent& e) {
     const QPoint delta(int(std::lround(d.x())), int(std::lround(d.y())));
     QRect r = startRect_;
     switch (grip_) {
-    case None: r.translate(delta); break;
-    case TopLeft: r.setTopLeft(r.topLeft() + delta); break;
-    case Top: r.setTop(r.top() + delta.y()); break;
-    case TopRight: r.setTopRight(r.topRight() + delta); break;
-    case Right: r.setRight(r.right() + delta.x()); break;
-    case BottomRight: r.setBottomRight(r.bottomRight() + delta); break;
-    case Bottom: r.setBottom(r.bottom() + delta.y()); break;
-    case BottomLeft: r.setBottomLeft(r.bottomLeft() + delta); break;
-    case Left: r.setLeft(r.left() + delta.x()); break;
+    case None:
+        r.translate(delta);
+        break;
+    case TopLeft:
+        r.setTopLeft(r.topLeft() + delta);
+        break;
+    case Top:
+        r.setTop(r.top() + delta.y());
+        break;
+    case TopRight:
+        r.setTopRight(r.topRight() + delta);
+        break;
+    case Right:
+        r.setRight(r.right() + delta.x());
+        break;
+    case BottomRight:
+        r.setBottomRight(r.bottomRight() + delta);
+        break;
+    case Bottom:
+        r.setBottom(r.bottom() + delta.y());
+        break;
+    case BottomLeft:
+        r.setBottomLeft(r.bottomLeft() + delta);
+        break;
+    case Left:
+        r.setLeft(r.left() + delta.x());
+        break;
     }
     // A grip dragged across the opposite side does not turn the layer inside out.
     r = r.normalized();

@@ -20,7 +20,8 @@ const QImage& TransitionPlayer::FrameAt(qint64 elapsedMs) {
         Finish();
         return frame_;
     }
-    if (frame_.size() != to_.size() || frame_.format() != to_.format()) frame_ = QImage(to_.size(), to_.format());
+    if (frame_.size() != to_.size() || frame_.format() != to_.format())
+        frame_ = QImage(to_.size(), to_.format());
     renderer_(kind_, from_, to_, progress_, seed_, frame_);
     return frame_;
 }

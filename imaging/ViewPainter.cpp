@@ -6,7 +6,8 @@
 
 const QImage& ViewPainter::reduced(const PictureViewState& state) {
     const QImage& picture = state.Picture();
-    const QSize want = (QSizeF(state.PictureSize()) * (state.Zoom() / 100.0)).toSize().expandedTo(QSize(1, 1));
+    const QSize want =
+        (QSizeF(state.PictureSize()) * (state.Zoom() / 100.0)).toSize().expandedTo(QSize(1, 1));
     if (reduced_.isNull() || reducedKey_ != picture.cacheKey() || reducedZoom_ != state.Zoom() ||
         reduced_.size() != want) {
         reduced_ = picture.scaled(want, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

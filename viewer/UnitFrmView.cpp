@@ -18,8 +18,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -105,9 +105,11 @@ void TFrmView::BuildToolBars() {
     BtnHelp = AddButton(tools, QStringLiteral("帮助"), ToolbarIcon(ToolIcon::Help));
     tools->addSeparator();
     SelectGroup = new QActionGroup(this);
-    const QStringList selectCaptions{"移动鼠标", "选择鼠标", "选择圆形", "选择多边形", "选择魔棒", "选择Lasso"};
+    const QStringList selectCaptions{"移动鼠标",   "选择鼠标", "选择圆形",
+                                     "选择多边形", "选择魔棒", "选择Lasso"};
     for (int i = 0; i < 6; ++i) {
-        BtnSelect[size_t(i)] = AddButton(tools, selectCaptions[i], ViewerToolIcon(ViewerIcon(int(ViewerIcon::Select0) + i)));
+        BtnSelect[size_t(i)] =
+            AddButton(tools, selectCaptions[i], ViewerToolIcon(ViewerIcon(int(ViewerIcon::Select0) + i)));
         BtnSelect[size_t(i)]->setCheckable(true);
         SelectGroup->addAction(BtnSelect[size_t(i)]);
     }
@@ -182,9 +184,9 @@ void TFrmView::BuildToolBars() {
     BtnReset = AddButton(tool2, QStringLiteral("还原"), ViewerToolIcon(ViewerIcon::Restore));
     BtnSave = AddButton(tool2, QStringLiteral("保存"), ViewerToolIcon(ViewerIcon::Save));
     // The editing commands come with the editing work; until then their buttons do nothing.
-    for (QAction* editing : {BtnCopyPic, BtnPaste, BtnRLeft, BtnRRight, BtnRotate, BtnFlip1, BtnFlip2, BtnResize,
-                             BtnBorder, BtnContrast, BtnGray, BtnBW, BtnColor, btnEffect, BtnCrop, BtnText,
-                             BtnUndo, BtnReset, BtnSave})
+    for (QAction* editing :
+         {BtnCopyPic, BtnPaste, BtnRLeft, BtnRRight, BtnRotate, BtnFlip1, BtnFlip2, BtnResize, BtnBorder,
+          BtnContrast, BtnGray, BtnBW, BtnColor, btnEffect, BtnCrop, BtnText, BtnUndo, BtnReset, BtnSave})
         editing->setEnabled(false);
 
     connect(BtnAdd, &QAction::triggered, this, &TFrmView::BtnAddClick);
@@ -198,7 +200,7 @@ void TFrmView::BuildToolBars() {
 void TFrmView::BuildZoomMenu() {
     zoomMenu_ = new QMenu(this);
     ZoomGroup = new QActionGroup(this);
-    const QStringList captions{"10%", "20%", "50%", "100%", "150%", "200%", "300%",
+    const QStringList captions{"10%",  "20%",  "50%",   "100%",     "150%",     "200%",  "300%",
                                "500%", "800%", "1000%", "实际大小", "适合页面", "自定义"};
     for (int i = 0; i < 13; ++i) {
         QAction* item = zoomMenu_->addAction(captions[i]);
@@ -282,8 +284,8 @@ void TFrmView::BuildStatusBar() {
     TipsBar = new QToolBar(QStringLiteral("快捷键"), this);
     TipsBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     TipsBar->setOrientation(Qt::Vertical);
-    for (const char* tip : {"ESC 进入/退出全屏", "左箭头 前一图  右箭头 下一图", "上箭头放大 下箭头缩小",
-                            "空格 播放/停止播放"})
+    for (const char* tip :
+         {"ESC 进入/退出全屏", "左箭头 前一图  右箭头 下一图", "上箭头放大 下箭头缩小", "空格 播放/停止播放"})
         TipsBar->addAction(QString::fromUtf8(tip));
     TipsBar->hide();
 }
@@ -311,8 +313,6 @@ void TFrmView::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!shown_) {
         shown_ = true;
-        // Placed once the window has its place on the screen.
-        NavWindow->move(geometry().left() + 5, mapToGlobal(ImageEnView1->geometry().topLeft()).y() + 20);
         QTimer::singleShot(0, this, &TFrmView::LoadPicture);
     }
 }

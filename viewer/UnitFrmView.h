@@ -125,6 +125,7 @@ private:
     bool rowEdited_ = false;
     bool shown_ = false;
     bool closed_ = false;
+    bool navPlaced_ = false;
     bool fullScreen_ = false;
     bool filling_ = false;
     QFutureWatcher<DecodedPicture>* fullDecode_ = nullptr;

@@ -84,7 +84,8 @@ void TFrmView::LoadPicture() {
                 const double zoom = ZoomMode == QLatin1String("FIT")
                                         ? PictureViewState::FitZoom(size, ImageEnView1->viewport()->size())
                                         : ZoomPctFor(ZoomMode);
-                const QSize cover = zoom < 100 && !size.isEmpty() ? (QSizeF(size) * (zoom / 100)).toSize() : QSize();
+                const QSize cover =
+                    zoom < 100 && !size.isEmpty() ? (QSizeF(size) * (zoom / 100)).toSize() : QSize();
                 decoded = DecodeShownPicture(shown->stored, Global->PicKey, cover);
                 if (decoded->reduced()) {
                     const QByteArray stored = shown->stored;
@@ -125,7 +126,8 @@ void TFrmView::ApplyZoomMode() {
 }
 
 void TFrmView::FullPictureReady() {
-    if (sender() != fullDecode_ || !fullDecode_->future().isValid() || fullDecode_->future().isCanceled()) return;
+    if (sender() != fullDecode_ || !fullDecode_->future().isValid() || fullDecode_->future().isCanceled())
+        return;
     const DecodedPicture full = fullDecode_->result();
     if (full.ok()) ImageEnView1->ReplaceStandIn(full.image);
 }

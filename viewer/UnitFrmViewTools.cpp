@@ -28,6 +28,11 @@ void TFrmView::BtnSelectClick(QAction* sender) {
 }
 
 void TFrmView::BtnNavClick() {
+    // Placed when first shown, once this window has its final place on the screen.
+    if (!navPlaced_) {
+        navPlaced_ = true;
+        NavWindow->move(geometry().left() + 5, mapToGlobal(ImageEnView1->geometry().topLeft()).y() + 20);
+    }
     NavWindow->show();
     NavWindow->raise();
 }

@@ -123,9 +123,14 @@ void TFrmView::FormKeyDown(int key) {
         BtnPlay->setChecked(!BtnPlay->isChecked());
         BtnPlayClick();
         break;
-    case Qt::Key_Up: BtnZoomClick(BtnZoomIn); break;
-    case Qt::Key_Down: BtnZoomClick(BtnZoomOut); break;
-    default: break;
+    case Qt::Key_Up:
+        BtnZoomClick(BtnZoomIn);
+        break;
+    case Qt::Key_Down:
+        BtnZoomClick(BtnZoomOut);
+        break;
+    default:
+        break;
     }
 }
 

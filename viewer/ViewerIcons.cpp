@@ -138,8 +138,10 @@ IconDrawing DrawingOf(ViewerIcon kind) {
             p.setBrush(Green);
             p.drawPolygon(QPolygonF{QPointF(9, 5), QPointF(27, 16), QPointF(9, 27)});
         };
-    case ViewerIcon::ZoomIn: return [](QPainter& p) { Magnifier(p, true); };
-    case ViewerIcon::ZoomOut: return [](QPainter& p) { Magnifier(p, false); };
+    case ViewerIcon::ZoomIn:
+        return [](QPainter& p) { Magnifier(p, true); };
+    case ViewerIcon::ZoomOut:
+        return [](QPainter& p) { Magnifier(p, false); };
     case ViewerIcon::Zoom:
         return [](QPainter& p) {
             Magnifier(p, false);
@@ -179,8 +181,10 @@ IconDrawing DrawingOf(ViewerIcon kind) {
             s.addRect(QRectF(12, 14, 16, 14));
             Marquee(p, s);
         };
-    case ViewerIcon::RotateLeft: return [](QPainter& p) { Turn(p, true); };
-    case ViewerIcon::RotateRight: return [](QPainter& p) { Turn(p, false); };
+    case ViewerIcon::RotateLeft:
+        return [](QPainter& p) { Turn(p, true); };
+    case ViewerIcon::RotateRight:
+        return [](QPainter& p) { Turn(p, false); };
     case ViewerIcon::Rotate:
         return [](QPainter& p) {
             p.save();
@@ -190,8 +194,10 @@ IconDrawing DrawingOf(ViewerIcon kind) {
             Photo(p, QRectF(5, 7, 22, 18));
             p.restore();
         };
-    case ViewerIcon::FlipH: return [](QPainter& p) { Flip(p, true); };
-    case ViewerIcon::FlipV: return [](QPainter& p) { Flip(p, false); };
+    case ViewerIcon::FlipH:
+        return [](QPainter& p) { Flip(p, true); };
+    case ViewerIcon::FlipV:
+        return [](QPainter& p) { Flip(p, false); };
     case ViewerIcon::Resize:
         return [](QPainter& p) {
             Photo(p, QRectF(2, 12, 16, 16));

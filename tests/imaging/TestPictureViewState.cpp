@@ -176,7 +176,8 @@ void TestPictureViewState::paintingAtHighZoomDrawsTheVisiblePart() {
         p.end();
         const QPoint blackAt = s.ToView(QPointF(45, 5)).toPoint();
         const QPoint whiteAt = s.ToView(QPointF(55, 5)).toPoint();
-        QVERIFY2(screen.rect().contains(blackAt) && screen.rect().contains(whiteAt), qPrintable(QString::number(zoom)));
+        QVERIFY2(screen.rect().contains(blackAt) && screen.rect().contains(whiteAt),
+                 qPrintable(QString::number(zoom)));
         QCOMPARE(screen.pixel(blackAt), qRgb(0, 0, 0));
         QCOMPARE(screen.pixel(whiteAt), qRgb(255, 255, 255));
     }

@@ -23,14 +23,14 @@ QImage Filled(QColor colour) {
 
 void TestTransitionPlayer::runsOnTheCallersClock() {
     QList<double> asked;
-    TransitionPlayer player([&](int kind, const QImage& from, const QImage& to, double progress, quint32 seed,
-                                QImage& frame) {
-        QCOMPARE(kind, 7);
-        QCOMPARE(seed, 42u);
-        QCOMPARE(from.size(), to.size()); // the old frame is brought to the new one's size
-        asked << progress;
-        frame.fill(Qt::gray);
-    });
+    TransitionPlayer player(
+        [&](int kind, const QImage& from, const QImage& to, double progress, quint32 seed, QImage& frame) {
+            QCOMPARE(kind, 7);
+            QCOMPARE(seed, 42u);
+            QCOMPARE(from.size(), to.size()); // the old frame is brought to the new one's size
+            asked << progress;
+            frame.fill(Qt::gray);
+        });
     player.Start(Filled(Qt::black).scaled(4, 2), Filled(Qt::white), 7, 2000, 42);
     QVERIFY(player.Running());
     QCOMPARE(player.FrameAt(500).pixel(0, 0), QColor(Qt::gray).rgb());
@@ -58,7 +58,8 @@ void TestTransitionPlayer::noKindOrNoTimeShowsTheNewFrame() {
     QFETCH(int, kind);
     QFETCH(int, duration);
     bool called = false;
-    TransitionPlayer player([&](int, const QImage&, const QImage&, double, quint32, QImage&) { called = true; });
+    TransitionPlayer player(
+        [&](int, const QImage&, const QImage&, double, quint32, QImage&) { called = true; });
     player.Start(Filled(Qt::black), Filled(Qt::white), kind, duration, 1);
     QVERIFY(!player.Running());
     QCOMPARE(player.FrameAt(0).pixel(0, 0), qRgb(255, 255, 255));

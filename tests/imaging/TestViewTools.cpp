@@ -77,7 +77,7 @@ void TestViewTools::rectangleAndEllipse() {
     s.drag(ellipse, {20, 30}, {40, 50});
     QCOMPARE(s.state.Selection.BoundingRect(), QRect(20, 30, 20, 20));
     const int inside = s.selectedCount();
-    QVERIFY2(std::abs(inside - 314) < 20, qPrintable(QString::number(inside))); // pi r^2 with r = 10
+    QVERIFY2(std::abs(inside - 314) < 20, qPrintable(QString::number(inside)));     // pi r^2 with r = 10
     QCOMPARE(s.state.Selection.Mask(QSize(100, 80)).pixelColor(20, 30).value(), 0); // a corner is out
 }
 

@@ -41,7 +41,8 @@ struct Viewer {
         waitShown();
     }
     void waitShown() {
-        if (!QTest::qWaitFor([&] { return !view->ImageEnView1->State().IsEmpty() || !view->HasItem(); }, 10000))
+        if (!QTest::qWaitFor([&] { return !view->ImageEnView1->State().IsEmpty() || !view->HasItem(); },
+                             10000))
             qFatal("picture not shown");
     }
     QString panel(int i) const { return view->StatusPanels[size_t(i)]->text(); }
@@ -187,10 +188,14 @@ void TestFrmView::zoomPreferences_data() {
     QTest::addColumn<QString>("effect");
     QTest::addColumn<int>("item");
     QTest::addColumn<int>("effectIndex");
-    QTest::newRow("fit, effect 5") << "FIT" << "5" << 11 << 5;
-    QTest::newRow("preset 200, effect 200") << "200" << "200" << 5 << 0;
-    QTest::newRow("custom, effect -1") << "CST" << "-1" << 10 << 0;
-    QTest::newRow("nothing, effect text") << "" << "abc" << 10 << 0;
+    QTest::newRow("fit, effect 5") << "FIT"
+                                   << "5" << 11 << 5;
+    QTest::newRow("preset 200, effect 200") << "200"
+                                            << "200" << 5 << 0;
+    QTest::newRow("custom, effect -1") << "CST"
+                                       << "-1" << 10 << 0;
+    QTest::newRow("nothing, effect text") << ""
+                                          << "abc" << 10 << 0;
 }
 
 void TestFrmView::zoomPreferences() {
@@ -207,10 +212,12 @@ void TestFrmView::zoomPreferences() {
     if (zoom == QLatin1String("FIT")) {
         QVERIFY(v.view->ZoomPct < 100);
         const QRectF placed = v.view->ImageEnView1->State().PictureInView();
-        QVERIFY(QRectF(QPointF(0, 0), QSizeF(v.view->ImageEnView1->viewport()->size())).contains(placed.adjusted(1, 1, -1, -1)));
+        QVERIFY(QRectF(QPointF(0, 0), QSizeF(v.view->ImageEnView1->viewport()->size()))
+                    .contains(placed.adjusted(1, 1, -1, -1)));
     }
     v.view->close();
-    QCOMPARE(StoredPref(lib, "Zoom"), zoom == QLatin1String("FIT") || zoom == QLatin1String("200") ? zoom : QStringLiteral("ACT"));
+    QCOMPARE(StoredPref(lib, "Zoom"),
+             zoom == QLatin1String("FIT") || zoom == QLatin1String("200") ? zoom : QStringLiteral("ACT"));
     QCOMPARE(StoredPref(lib, "effect"), QString::number(effectIndex));
 }
 
