@@ -10,6 +10,7 @@
 #include "shell/UnitHookUnit.h"
 #include "shell/Version.h"
 #include "tests/shell/ShowMsgRecorder.h"
+#include "viewer/UnitFrmView.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -18,6 +19,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -234,7 +236,12 @@ void TestFrmMain::doubleClick() {
     w.form.List1->Select(2, true);
     w.form.List1->IconView()->selectionModel()->setCurrentIndex(w.form.List().index(1, 0),
                                                                 QItemSelectionModel::Select);
+    // The viewer opens modally; it is closed as soon as its loop runs.
+    QTimer::singleShot(0, &w.form, [] {
+        if (ViewerWindow) ViewerWindow->close();
+    });
     w.form.List1DblClick();
+    QVERIFY(ViewerWindow == nullptr);
     QCOMPARE(w.form.SelectedIDs(), QList<int>{w.form.List().IdAt(1)});
 
     w.clickNode(sub);
