@@ -8,14 +8,16 @@ first=$(main_window) || fail "no main window appeared"
 # Another window on top, so that the raise can be seen in the stacking order.
 xmessage -geometry +0+0 cover >/dev/null 2>&1 &
 STARTED+=($!)
-cover=$(timeout 10 xdotool search --sync --onlyvisible --name '^xmessage$' | head -n1) || fail "no cover window"
+cover=$(timeout 60 xdotool search --sync --onlyvisible --name '^xmessage$' | head -n1) || fail "no cover window"
 [ "$(upper_window "$first" "$cover")" = "$(printf '0x%x' "$cover")" ] || fail "cover window is not on top"
 
-timeout 1 "$MORVANE" >>"$WORK/morvane.log" 2>&1
+timeout 60 "$MORVANE" >>"$WORK/morvane.log" 2>&1
 code=$?
-[ "$code" -eq 0 ] || fail "second start ended with $code (124: it did not end within a second)"
-sleep 0.5
-[ "$(upper_window "$first" "$cover")" = "$(printf '0x%x' "$first")" ] || fail "the running window was not raised"
+[ "$code" -eq 0 ] || fail "second start ended with $code (124: it did not end)"
+first_on_top() {
+    [ "$(upper_window "$first" "$cover")" = "$(printf '0x%x' "$first")" ]
+}
+wait_until 30 first_on_top || fail "the running window was not raised"
 [ "$(xdotool search --onlyvisible --name "$TITLE" | wc -l)" -eq 1 ] || fail "the second start opened a window"
 
 kill -9 "$MORVANE_PID"

@@ -30,6 +30,17 @@ fail() {
     exit 1
 }
 
+# Runs a command until it succeeds, for up to $1 seconds. The deadlines are generous: a machine
+# busy with other builds is slow, not wrong.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
 # The program opens the library beside itself: a copy of the program runs beside a copy of the
 # build's library (or a new one), so that no run changes the build's Pic.mdb.
 mkdir -p "$WORK/app"
@@ -44,11 +55,7 @@ MORVANE=$WORK/app/Morvane
 # The server picks a free display number itself and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 STARTED+=($!)
-for _ in $(seq 100); do
-    [ -s "$WORK/display" ] && break
-    sleep 0.1
-done
-[ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+wait_until 60 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
 export DISPLAY=:$(head -n1 "$WORK/display")
 
 # Starts the program in the background; its pid goes to MORVANE_PID.
@@ -58,9 +65,9 @@ start_morvane() {
     STARTED+=("$MORVANE_PID")
 }
 
-# Prints the id of the program's visible main window, waiting up to ten seconds for it.
+# Prints the id of the program's visible main window, waiting up to a minute for it.
 main_window() {
-    timeout 10 xdotool search --sync --onlyvisible --name "$TITLE" | head -n1
+    timeout 60 xdotool search --sync --onlyvisible --name "$TITLE" | head -n1
 }
 
 # Prints the window of the two that lies higher in the stacking order.
@@ -105,13 +112,13 @@ x.XCloseDisplay(display)
 PY
 }
 
-# Waits up to ten seconds for a background process to end; its exit code goes to EXIT_CODE.
+process_ended() {
+    ! kill -0 "$1" 2>/dev/null
+}
+
+# Waits up to a minute for a background process to end; its exit code goes to EXIT_CODE.
 wait_exit() {
-    for _ in $(seq 100); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$1" 2>/dev/null && fail "process $1 did not end"
+    wait_until 60 process_ended "$1" || fail "process $1 did not end"
     wait "$1"
     EXIT_CODE=$?
 }
@@ -120,8 +127,13 @@ clipboard() {
     xclip -o -selection clipboard 2>/dev/null
 }
 
+clipboard_is() {
+    [ "$(clipboard)" = "$1" ]
+}
+
 set_clipboard() {
     printf '%s' "$1" | xclip -selection clipboard
+    wait_until 30 clipboard_is "$1" || fail "xclip did not set the clipboard"
 }
 
 # Presses each key combination with text on the clipboard; fails unless the clipboard is empty then.

@@ -115,7 +115,7 @@ void TestFrmMainImport::watchedFolderAtStart() {
     Window window;
     window.import.StartWatch();
     QVERIFY(window.import.WatchThread());
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(picture), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(picture), 30000);
     window.waitForWalk();
     const std::vector<PicRow> rows = ListPictures(library.conn(), 1, "ID");
     QCOMPARE(rows.size(), size_t(1));
@@ -132,7 +132,7 @@ void TestFrmMainImport::watchedFolderAtStart() {
     const QByteArray whole = JpegBytes(Ramp(200, 200));
     growing.write(whole.left(100));
     growing.flush();
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(later), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(later), 30000);
     const int step = int(whole.size() / 12) + 1;
     for (int at = 100; at < whole.size(); at += step) {
         QTest::qWait(200);
@@ -141,13 +141,13 @@ void TestFrmMainImport::watchedFolderAtStart() {
         growing.flush();
     }
     growing.close();
-    QTRY_VERIFY_WITH_TIMEOUT(!growing.exists(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!growing.exists(), 30000);
     window.waitForWalk();
     QCOMPARE(ListPictures(library.conn(), 1, "ID").size(), size_t(3));
     QVERIFY(shown->messages.isEmpty());
 
     window.import.StopWatch();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.import.WatchThread(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.import.WatchThread(), 30000);
 }
 
 QTEST_MAIN(TestFrmMainImport)

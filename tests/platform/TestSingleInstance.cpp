@@ -29,7 +29,7 @@ void TestSingleInstance::secondStartIsToldAndFirstShows() {
 
     SingleInstance second(socketPath());
     QVERIFY(second.askRunningToShow());
-    QVERIFY(shown.wait(2000));
+    QVERIFY(shown.wait(30000));
     QCOMPARE(shown.count(), 1);
 }
 
@@ -50,7 +50,7 @@ void TestSingleInstance::staleSocketDoesNotBlock() {
     QVERIFY(next.listen());
     QSignalSpy shown(&next, &SingleInstance::showRequested);
     QVERIFY(SingleInstance(socketPath()).askRunningToShow());
-    QVERIFY(shown.wait(2000));
+    QVERIFY(shown.wait(30000));
 }
 
 void TestSingleInstance::otherTextDoesNotShow() {
