@@ -37,7 +37,8 @@ class TestUnitADDFile : public QObject {
         connect(&importer, &TADDFileThread::FileDone, this, [&] { steps << "done"; });
         QSignalSpy ended(&importer, &QThread::finished);
         importer.start();
-        if (!ended.wait(60000)) qFatal("importer did not end");
+        // Not ended.wait(): it counts only signals after it starts, and a short run may end first.
+        if (!QTest::qWaitFor([&] { return !ended.isEmpty(); }, 60000)) qFatal("importer did not end");
         return steps;
     }
 
@@ -117,7 +118,7 @@ void TestUnitADDFile::destroyWhileRunning() {
         TADDFileThread importer(files, false, 1, library.conn, NoLimit());
         QSignalSpy saved(&importer, &TADDFileThread::RecordSaved);
         importer.start();
-        QVERIFY(saved.wait(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), 30000);
     }
     // Every source still in the folder has no row; every deleted one has a row.
     const qsizetype left =

@@ -14,7 +14,9 @@ using namespace std::chrono_literals;
 class TestWatchFolder : public QObject {
     Q_OBJECT
 
-    // Deadlines are generous: a loaded machine may be slow to run the watcher, never wrong.
+    // Deadlines are generous: a loaded machine may be slow to run the watcher, never wrong. A
+    // signal from another thread may come before QSignalSpy::wait() starts, which then misses it:
+    // the tests look at the spy's count instead.
     static constexpr int Deadline = 30000;
     static void waitGone(const WatchOwner& owner) {
         QTRY_VERIFY_WITH_TIMEOUT(owner->load() == nullptr, Deadline);
@@ -35,7 +37,7 @@ void TestWatchFolder::watcherReportsChangesAndStops() {
     QCOMPARE(owner->load(), watcher);
     QSignalSpy changed(watcher, &TFileSysNotifyThread::FolderChanged);
     WriteBytes(dir.filePath("new.jpg"), "x");
-    QVERIFY(changed.wait(Deadline));
+    QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), Deadline);
     // Many writes before the main thread gets round to it fold into few notifications.
     for (int i = 0; i < 50; ++i)
         WriteBytes(dir.filePath(QStringLiteral("f%1.txt").arg(i)), "x");
@@ -54,7 +56,7 @@ void TestWatchFolder::lateWatcherLeavesNewerOneNamed() {
     old->requestInterruption();
     auto* newer = new TFileSysNotifyThread(dir.path(), owner);
     QSignalSpy oldGone(old, &QObject::destroyed);
-    QVERIFY(oldGone.wait(Deadline));
+    QTRY_VERIFY_WITH_TIMEOUT(!oldGone.isEmpty(), Deadline);
     QCOMPARE(owner->load(), newer);
     newer->requestInterruption();
     waitGone(owner);
@@ -109,7 +111,7 @@ void TestWatchFolder::watchedImportOfAScan() {
     TADDFileThread importer(found, false, 5, library.conn);
     QSignalSpy ended(&importer, &QThread::finished);
     importer.start();
-    QVERIFY(ended.wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), Deadline);
 
     const std::vector<PicRow> rows = ListPictures(library.conn, 1, "ID");
     QCOMPARE(rows.size(), size_t(1));
