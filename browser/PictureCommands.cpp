@@ -2,6 +2,7 @@
 
 #include "imaging/JpegCodec.h"
 #include "imaging/PictureWriter.h"
+#include "shell/FileWrite.h"
 #include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"
 #include "store/DbQuery.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QList<int> DeletePictures(DbConnection& conn, const QList<int>& ids) {
     QList<int> gone;
@@ -92,17 +92,13 @@ QString ExportPicture(DbConnection& conn, int id, const QString& path) {
     if (!IsExportSuffix(suffix)) return QStringLiteral("unknown picture format: %1").arg(path);
     const StoredJpeg stored = ReadPictureJpeg(conn, id);
     if (!stored.ok()) return stored.error;
-    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
-        // The stored stream as it is: a second JPEG pass would only lose detail.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(stored.jpeg) != stored.jpeg.size() ||
-            !file.commit())
-            return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return QString();
-    }
-    const JpegDecoded decoded = DecodeJpeg(stored.jpeg);
-    if (!decoded.ok()) return decoded.error;
-    return WritePicture(decoded.image, path);
+    const bool asStored = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+    // Decoded whole even when the stream is written as it is: a picture cut short or damaged is
+    // never handed out as if it were complete. The smallest scale still reads every block.
+    const JpegDecoded decoded = DecodeJpeg(stored.jpeg, asStored ? QSize(1, 1) : QSize());
+    if (!decoded.ok()) return QStringLiteral("the stored picture is damaged: %1").arg(decoded.error);
+    // The stored stream as it is: a second JPEG pass would only lose detail.
+    return asStored ? WriteNewFile(path, stored.jpeg) : WritePicture(decoded.image, path);
 }
 
 ExportResult ExportPictures(DbConnection& conn, const QList<int>& ids, const QString& folder) {

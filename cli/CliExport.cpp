@@ -3,11 +3,11 @@
 #include "browser/PictureCommands.h"
 #include "cli/CliLibrary.h"
 #include "imaging/JpegCodec.h"
+#include "shell/FileWrite.h"
 #include "shell/UnitLib.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 // The thumbnail beside its picture, as the stored stream deciphered.
@@ -18,13 +18,13 @@ bool exportThumbnail(CliContext& ctx, DbConnection& conn, const PicRow& row, con
         return false;
     }
     const QByteArray jpeg = DecryptPicStream(small->SmallPic);
-    if (!ReadJpegHeader(jpeg).ok()) {
-        ctx.err << row.ID << ": the stored thumbnail does not decipher to a JPEG\n";
+    if (!DecodeJpeg(jpeg).ok()) {
+        ctx.err << row.ID << ": the stored thumbnail does not decipher to a whole JPEG\n";
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit()) {
-        ctx.err << row.ID << ": cannot write " << path << ": " << file.errorString() << "\n";
+    const QString error = WriteNewFile(path, jpeg);
+    if (!error.isEmpty()) {
+        ctx.err << row.ID << ": " << error << "\n";
         return false;
     }
     ctx.out << path << "\n";

@@ -4,10 +4,10 @@
 #include "imaging/Jp2Codec.h"
 #include "imaging/JpegCodec.h"
 #include "imaging/MagickCodec.h"
+#include "shell/FileWrite.h"
 #include "imaging/WebpCodec.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -47,8 +47,5 @@ QString WritePicture(const QImage& image, const QString& path) {
         return QStringLiteral("no picture format for the extension \"%1\"").arg(suffix);
     const EncodedFile encoded = Encode(image, suffix);
     if (!encoded.error.isEmpty()) return encoded.error;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encoded.data) != encoded.data.size() || !file.commit())
-        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    return {};
+    return WriteNewFile(path, encoded.data);
 }

@@ -1,5 +1,6 @@
 #include "import/ImportSources.h"
 
+#include "shell/FileWrite.h"
 #include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"
 
@@ -80,8 +81,12 @@ QString SavePastedPicture(const QImage& picture, QString* error) {
     QString why;
     if (picture.isNull()) {
         why = QStringLiteral("no picture");
-    } else if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    } else if (!CreatePrivateFile(path)) {
+        // The clipboard's picture is the user's alone, like the library it goes into.
+        why = QStringLiteral("cannot create %1").arg(path);
+    } else if (!file.open(QIODevice::WriteOnly)) {
         why = file.errorString();
+        file.remove();
     } else {
         QImageWriter writer(&file, "bmp");
         if (writer.write(picture) && file.flush()) return path;

@@ -4,6 +4,7 @@
 #include "browser/PictureBatch.h"
 #include "browser/PictureCommands.h"
 #include "imaging/PictureReader.h"
+#include "shell/UnitLib.h"
 #include "store/DbQuery.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 qint64 rowCount(DbConnection& conn) {
@@ -42,6 +45,7 @@ private slots:
     void batchReportsWhatLeavesTheList();
     void failingBatchStepIsRolledBack();
     void exportOfSeveralStaysInTheFolder();
+    void exportNeverWritesADamagedPictureNorThroughALink();
     void exportWritesByExtension_data();
     void exportWritesByExtension();
     void clipboardPictureOfALink();
@@ -179,6 +183,45 @@ void TestPictureCommands::exportOfSeveralStaysInTheFolder() {
     QFile linked(QDir(folder).filePath(QString("%1_linked.JPG").arg(link)));
     QVERIFY(linked.open(QIODevice::ReadOnly));
     QCOMPARE(linked.readAll(), ReadPictureJpeg(lib.conn, plain).jpeg);
+}
+
+// A picture cut short is listed as failed and written nowhere; a name already in the folder (a
+// link to a file outside it) is replaced, never written through. Exported files are the user's
+// to share: they get the mode of the umask.
+void TestPictureCommands::exportNeverWritesADamagedPictureNorThroughALink() {
+    LibraryFixture lib;
+    QTemporaryDir outer;
+    const QString folder = outer.filePath("out");
+    QVERIFY(QDir().mkpath(folder));
+    const int whole = AddPicture(lib.conn, 1, "whole");
+    const int cut = AddPicture(lib.conn, 1, "cut", Qt::red, QSize(300, 200));
+    const QByteArray jpeg = ReadPictureJpeg(lib.conn, cut).jpeg;
+    lib.conn.exec("UPDATE Pic SET PicData = ? WHERE ID = ?",
+                  {EncryptPicStream(jpeg.left(jpeg.size() * 2 / 3), Global->PicKey), cut});
+    const QString secret = outer.filePath("secret.txt");
+    {
+        QFile f(secret);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("secret");
+    }
+    const QString wholeName = QDir(folder).filePath(QString("%1_whole.JPG").arg(whole));
+    QVERIFY(QFile::link(secret, wholeName));
+
+    const mode_t mask = umask(027);
+    const ExportResult result = ExportPictures(lib.conn, {whole, cut}, folder);
+    umask(mask);
+    QCOMPARE(result.written, QStringList{wholeName});
+    QCOMPARE(result.failures.size(), 1);
+    QVERIFY(result.failures[0].startsWith(QString::number(cut) + ":"));
+    QFile f(secret);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("secret"));
+    QVERIFY(!QFileInfo(wholeName).isSymLink());
+    QCOMPARE(QFileInfo(wholeName).size(), ReadPictureJpeg(lib.conn, whole).jpeg.size());
+    QCOMPARE(QFile::permissions(wholeName) & ~QFile::Permissions(0x0F00),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    // Nothing else is left in the folder: no file of the damaged picture, no temporary file.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QFileInfo(wholeName).fileName()});
 }
 
 void TestPictureCommands::exportWritesByExtension_data() {

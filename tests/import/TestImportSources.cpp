@@ -30,6 +30,7 @@ void TestImportSources::pastedPictureFile() {
     QVERIFY2(!path.isEmpty(), qPrintable(error));
     QVERIFY(QFileInfo(path).fileName().startsWith("~SM"));
     QVERIFY(path.endsWith(".bmp"));
+    QCOMPARE(QFile::permissions(path) & ~QFile::Permissions(0x0F00), QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     const PreparedFile prepared = PrepareFile(path, GlobalImportOptions());
     QFile::remove(path);

@@ -69,6 +69,9 @@ int TestCliLibrary::insertPicture(LibraryFixture& lib, const QString& title) {
 void TestCliLibrary::initRefusesToOverwrite() {
     QTemporaryDir dir;
     QCOMPARE(cli(dir.path(), {"init"}).code, 0);
+    // The library is the user's alone, whatever the umask.
+    QCOMPARE(QFile::permissions(dir.filePath("Pic.mdb")) & ~QFile::Permissions(0x0F00),
+             QFile::ReadOwner | QFile::WriteOwner);
     QFile lib(dir.filePath("Pic.mdb"));
     QVERIFY(lib.open(QIODevice::ReadOnly));
     const QByteArray first = lib.readAll();
