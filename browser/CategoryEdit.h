@@ -5,8 +5,12 @@
 
 #include <optional>
 
+// The longest category name.
+inline constexpr int CategoryNameMax = 255;
+
 // Makes a child of `parent` named by the trimmed answer; nothing when the answer is blank.
-// Returns the new ID.
+// Returns the new ID. A name with control characters or longer than CategoryNameMax throws
+// DbError with the reason (so does the rename).
 std::optional<int> NewCategory(DbConnection& conn, int parent, const QString& answer);
 // Renames to the trimmed answer; nothing when it is blank or equal to `current` (letter case
 // counts). True when the row was written.

@@ -22,6 +22,10 @@ bool knownCategory(CliContext& ctx, DbConnection& conn, int id) {
 int add(CliContext& ctx, DbConnection& conn, int parent, const QString& name) {
     if (!knownCategory(ctx, conn, parent)) return CliItemFailed;
     const std::optional<int> id = NewCategory(conn, parent, name);
+    if (!id) {
+        ctx.err << "the name is blank\n";
+        return CliUsage;
+    }
     if (ctx.json)
         PrintJson(ctx, QJsonDocument(QJsonObject{{"ID", *id}}));
     else

@@ -6,7 +6,8 @@
 
 namespace {
 bool parseDate(CliContext& ctx, const QString& text, QDate& date) {
-    date = QDate::fromString(text, Qt::ISODate);
+    // Exactly the date: the ISO reading would take "2024-01-01junk" as well.
+    date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid()) ctx.err << "not a date (YYYY-MM-DD): " << text << "\n";
     return date.isValid();
 }

@@ -2,6 +2,7 @@
 
 #include "cli/CliLibrary.h"
 #include "import/ImportPipeline.h"
+#include "store/PicKeyCheck.h"
 #include "shell/UnitGlobal.h"
 #include "store/CategoryTable.h"
 #include "store/SettingsTable.h"
@@ -63,6 +64,12 @@ int runImport(CliContext& ctx) {
             return CliUsage;
         }
         options = libraryOptions(conn);
+        if (!PicKeyFitsLibrary(conn, options.picKey)) {
+            ctx.err << "the picture key does not decipher the pictures already in the library; nothing was"
+                       " imported (is the key text set in another preference file than "
+                    << Global->Reg->FileName() << "?)\n";
+            return CliUsage;
+        }
     } catch (const DbError& e) {
         ctx.err << "cannot read the library: " << e.message << "\n";
         return CliUsage;
@@ -79,12 +86,14 @@ int runImport(CliContext& ctx) {
         try {
             const int id = InsertPrepared(conn, *file, args.category);
             // The source goes only once its row is committed.
-            if (args.watched && !QFile::remove(file->path))
-                ctx.err << file->path << ": stored as " << id << " but the file could not be deleted\n";
+            if (args.watched && !QFile::remove(file->path)) {
+                ctx.err << PlainText(file->path) << ": stored as " << id << " but the file could not be deleted\n";
+                allOk = false;
+            }
             if (ctx.json)
                 stored.append(QJsonObject{{"ID", id}, {"path", file->path}});
             else
-                ctx.out << id << "\t" << file->path << Qt::endl;
+                ctx.out << id << "\t" << PlainText(file->path) << Qt::endl;
         } catch (const DbError& e) {
             ctx.err << file->path << ": " << e.message << "\n";
             allOk = false;

@@ -9,9 +9,14 @@
 #include "store/SettingsTable.h"
 
 #include <QJsonArray>
+#include <QStandardPaths>
 
 void EnsureGlobal() {
-    if (!Global) Global = new TGlobal;
+    // The window program's preference file ("Morvane.ini"): a key text set for the window holds
+    // here too, so that both keep one library under one key.
+    if (!Global)
+        Global = new TGlobal(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+                             DefaultTitle(QStringLiteral("Morvane")) + QStringLiteral(".ini"));
 }
 
 void OpenWithLibraryKey(const CliContext& ctx, DbConnection& conn, DbKey& key) {
@@ -64,6 +69,24 @@ bool ParseId(CliContext& ctx, const QString& text, int& id) {
     id = text.toInt(&ok);
     if (!ok || id <= 0) ctx.err << "not a picture ID: " << text << "\n";
     return ok && id > 0;
+}
+
+QString PlainText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\t'))
+            out += QLatin1String("\\t");
+        else if (c.category() == QChar::Other_Control)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 QJsonObject PicRowJson(const PicRow& row) {

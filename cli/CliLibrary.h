@@ -23,5 +23,9 @@ int WrongPassword(CliContext& ctx);
 // Parses a decimal ID; false (with a line on err) for anything else.
 bool ParseId(CliContext& ctx, const QString& text, int& id);
 
+// A text for a line of plain output: control characters (a newline in a file name) and the
+// backslash written as escapes, so that one row stays one line.
+QString PlainText(const QString& text);
+
 QJsonObject PicRowJson(const PicRow& row);
 void PrintJson(CliContext& ctx, const QJsonDocument& doc);

@@ -14,9 +14,10 @@ void PrintPicRows(CliContext& ctx, const std::vector<PicRow>& rows) {
         return;
     }
     for (const PicRow& r : rows) {
-        ctx.out << r.ID << "\t" << r.TID << "\t" << r.PicName << "\t" << r.Memo1 << "\t" << r.Memo2 << "\t"
-                << r.Memo3 << "\t" << r.Memo4 << "\t" << r.Memo5 << "\t" << DbDateText(r.AddAt) << "\t"
-                << DbDateText(r.ModifyDate) << "\t" << r.SizeX << "\t" << r.LinkID << "\n";
+        ctx.out << r.ID << "\t" << r.TID << "\t" << PlainText(r.PicName) << "\t" << PlainText(r.Memo1) << "\t"
+                << PlainText(r.Memo2) << "\t" << PlainText(r.Memo3) << "\t" << PlainText(r.Memo4) << "\t"
+                << PlainText(r.Memo5) << "\t" << DbDateText(r.AddAt) << "\t" << DbDateText(r.ModifyDate) << "\t"
+                << PlainText(r.SizeX) << "\t" << r.LinkID << "\n";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "import/UnitADDFile.h"
 #include "shell/ShowMsg.h"
 #include "shell/UnitGlobal.h"
+#include "store/PicKeyCheck.h"
 #include "store/UnitDM.h"
 
 #include <QClipboard>
@@ -78,6 +79,12 @@ void TFrmMainImport::WMDropFiles(const QStringList& files) {
 }
 
 void TFrmMainImport::StartImport(const QStringList& files, bool userAdd) {
+    // One library, one key: pictures stored under a key that does not fit the ones already there
+    // could not be read back by either. Watched files simply stay in their folder.
+    if (!PicKeyFitsLibrary(DM->Conn, Global->PicKey)) {
+        if (userAdd) ShowMsg(QStringLiteral("图片密钥与图库中已有的图片不符，不能导入"));
+        return;
+    }
     window_.WaitForWorkers();
     window_.BeginBusy();
     // The previous importer has ended; releasing it also drops its EndBusy if still queued, which

@@ -2,9 +2,11 @@
 
 #include "CliRunner.h"
 #include "CommandsFixture.h"
+#include "shell/UnitLib.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QtTest>
 
 class TestCliCommands : public QObject {
@@ -15,6 +17,9 @@ private slots:
     void find();
     void copyLinkMoveAndDelete();
     void repairReportsLostPictures();
+    void importKeepsOneKeyAndOneLinePerFile();
+    void categoryNamesAreOneLineOfLimitedLength_data();
+    void categoryNamesAreOneLineOfLimitedLength();
 
 private:
     CliRunner::Run cli(const QString& library, const QStringList& args) { return runner_.run(library, args); }
@@ -43,6 +48,7 @@ void TestCliCommands::find_data() {
     QTest::newRow("added today") << QStringList{"--added", today, today} << 0 << QStringList{"1", "2", "3", "4"};
     QTest::newRow("modified range") << QStringList{"--modified", "2001-05-01", "2001-05-03"} << 0 << QStringList{"4"};
     QTest::newRow("bad date") << QStringList{"--added", "2001-02-30", today} << 2 << QStringList{};
+    QTest::newRow("date and junk") << QStringList{"--added", today + "junk", today} << 2 << QStringList{};
     QTest::newRow("missing value") << QStringList{"--title"} << 2 << QStringList{};
     QTest::newRow("unknown option") << QStringList{"--colour", "red"} << 2 << QStringList{};
     // clang-format on
@@ -102,6 +108,53 @@ void TestCliCommands::repairReportsLostPictures() {
              qPrintable(run.out));
     QVERIFY2(run.out.contains("the damaged file is kept as " + lib.path() + ".damaged\n"), qPrintable(run.out));
     QVERIFY(QFile::exists(lib.path() + ".damaged"));
+}
+
+void TestCliCommands::importKeepsOneKeyAndOneLinePerFile() {
+    LibraryFixture lib;
+    AddPicture(lib.conn, 1, "first");
+    lib.conn.close();
+    QTemporaryDir files;
+    const QString odd = files.filePath("two\nlines.png");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QVERIFY(image.save(odd, "PNG"));
+    CliRunner::Run run = cli(lib.dir.path(), {"import", odd});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, "2\t" + files.filePath("two\\nlines.png") + "\n");
+
+    // A key text set for the window holds for morvane-cli as well; one that does not decipher
+    // the pictures already stored is refused before anything is stored.
+    CliRunner other;
+    {
+        QSettings window(other.config.path() + "/Morvane.ini", QSettings::IniFormat);
+        window.setValue("PicKeyText", EncipherText("another key"));
+    }
+    run = other.run(lib.dir.path(), {"import", odd});
+    QCOMPARE(run.code, 2);
+    QVERIFY2(run.err.contains("picture key"), qPrintable(run.err));
+    OpenLibraryFile(lib.conn, lib.path());
+    QCOMPARE(HolderIDs(lib.conn).size(), size_t(2));
+}
+
+void TestCliCommands::categoryNamesAreOneLineOfLimitedLength_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("longest") << QString(255, 'x') << true;
+    QTest::newRow("too long") << QString(256, 'x') << false;
+    QTest::newRow("newline") << "two\nlines" << false;
+    QTest::newRow("escape") << "a\x1b[31m" << false;
+}
+
+void TestCliCommands::categoryNamesAreOneLineOfLimitedLength() {
+    QFETCH(QString, name);
+    QFETCH(bool, taken);
+    LibraryFixture lib;
+    lib.conn.close();
+    const CliRunner::Run run = cli(lib.dir.path(), {"category", "add", "--parent", "1", name});
+    QCOMPARE(run.code == 0, taken);
+    OpenLibraryFile(lib.conn, lib.path());
+    QCOMPARE(ListCategories(lib.conn).size(), size_t(taken ? 2 : 1));
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)
