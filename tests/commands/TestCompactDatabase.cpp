@@ -141,6 +141,7 @@ private slots:
     void compactionShrinksAndKeepsEveryRow();
     void damagedLibraryIsRebuiltFromItsIntactPages_data();
     void damagedLibraryIsRebuiltFromItsIntactPages();
+    void symlinkedLibraryStaysLinked();
     void unreadableFileIsLeftAlone_data();
     void unreadableFileIsLeftAlone();
     void fullDiskLosesNothing_data();
@@ -276,6 +277,27 @@ void TestCompactDatabase::damagedLibraryIsRebuiltFromItsIntactPages() {
     DbQuery homeless(conn, "SELECT count(*) FROM Pic WHERE TID NOT IN (SELECT ID FROM sType)");
     QVERIFY(homeless.next());
     QCOMPARE(homeless.integer(0), 0);
+}
+
+// The library kept elsewhere behind a link: compaction works on the file it names, beside it,
+// and the link keeps naming it.
+void TestCompactDatabase::symlinkedLibraryStaysLinked() {
+    LibraryFixture lib;
+    fill(lib, 10, 20000);
+    lib.conn.close();
+    QTemporaryDir program;
+    const QString link = LibraryFile(program.path());
+    QVERIFY(QFile::link(lib.path(), link));
+    const QByteArray original = fileBytes(lib.path());
+
+    const CompactReport report = CompactLibrary(program.path());
+    QVERIFY2(report.result == CompactOk, qPrintable(report.error));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), lib.path());
+    QCOMPARE(report.backupPath, lib.path() + ".bak");
+    QCOMPARE(fileBytes(lib.path() + ".bak"), original);
+    QCOMPARE(QDir(program.path()).entryList(QDir::Files | QDir::System), QStringList{"Pic.mdb"});
+    OpenLibraryFile(lib.conn, link);
+    QCOMPARE(readableRows(lib.conn).size(), size_t(10));
 }
 
 void TestCompactDatabase::unreadableFileIsLeftAlone_data() {
