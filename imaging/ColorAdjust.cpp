@@ -16,28 +16,10 @@ uchar Clip(double v) {
     return uchar(qBound(0L, std::lround(v), 255L));
 }
 
-// Every pixel through f, in row bands.
-template <class F> QImage PerPixel(const QImage& src, F f) {
-    QImage out(src.size(), QImage::Format_RGB32);
-    if (out.isNull()) return out;
-    uchar* bits = out.bits();
-    const qsizetype stride = out.bytesPerLine();
-    const int width = src.width();
-    ForRowBands(src.height(), [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-            QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
-            for (int x = 0; x < width; ++x)
-                row[x] = f(in[x]);
-        }
-    });
-    return out;
-}
-
 // One curve per channel, applied in the selection.
 QImage ThroughCurves(const QImage& picture, const Curve& r, const Curve& g, const Curve& b, const QImage& mask) {
     const QImage src = Rgb32(picture);
-    return MergeSelected(src, PerPixel(src, [&](QRgb p) { return qRgb(r[qRed(p)], g[qGreen(p)], b[qBlue(p)]); }),
+    return MergeSelected(src, MapPixels(src, [&](QRgb p) { return qRgb(r[qRed(p)], g[qGreen(p)], b[qBlue(p)]); }),
                          mask);
 }
 
@@ -70,7 +52,7 @@ QImage AdjustContrastBrightness(const QImage& picture, int contrast, int brightn
 
 QImage AdjustHsv(const QImage& picture, int hue, int saturation, int value, const QImage& mask) {
     const QImage src = Rgb32(picture);
-    return MergeSelected(src, PerPixel(src, [&](QRgb p) {
+    return MergeSelected(src, MapPixels(src, [&](QRgb p) {
                              float h, s, v;
                              QColor::fromRgb(p).getHsvF(&h, &s, &v);
                              return QColor::fromHsvF(float(TurnedHue(h, hue)), float(Towards(s, saturation)),
@@ -82,7 +64,7 @@ QImage AdjustHsv(const QImage& picture, int hue, int saturation, int value, cons
 
 QImage AdjustHsl(const QImage& picture, int hue, int saturation, int lightness, const QImage& mask) {
     const QImage src = Rgb32(picture);
-    return MergeSelected(src, PerPixel(src, [&](QRgb p) {
+    return MergeSelected(src, MapPixels(src, [&](QRgb p) {
                              float h, s, l;
                              QColor::fromRgb(p).getHslF(&h, &s, &l);
                              return QColor::fromHslF(float(TurnedHue(h, hue)), float(Towards(s, saturation)),

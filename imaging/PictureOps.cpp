@@ -16,24 +16,6 @@ inline uint GreyOf(QRgb p) {
     return (21u * qRed(p) + 71u * qGreen(p) + 8u * qBlue(p)) / 100u;
 }
 
-// f applied to every pixel of an RGB32 picture, in row bands.
-template <class F> QImage MapPixels(const QImage& src, F f) {
-    QImage out(src.size(), QImage::Format_RGB32);
-    if (out.isNull()) return out;
-    const int width = out.width();
-    uchar* bits = out.bits();
-    const qsizetype stride = out.bytesPerLine();
-    ForRowBands(out.height(), [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-            QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
-            for (int x = 0; x < width; ++x)
-                row[x] = f(in[x]);
-        }
-    });
-    return out;
-}
-
 struct ChannelMeans {
     int r = 0, g = 0, b = 0;
 };

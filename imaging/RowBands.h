@@ -2,6 +2,8 @@
 // Pixel work split into bands of rows, one per processing thread. The caller runs the first band
 // itself, so one thread means no hand-over at all.
 
+#include <QImage>
+
 #include <functional>
 
 // Threads the operations use: every core by default.
@@ -11,3 +13,21 @@ void SetProcessingThreads(int threads);
 
 // Runs work(first, end) over [0, rows) in contiguous bands and returns when all are done.
 void ForRowBands(int rows, const std::function<void(int first, int end)>& work);
+
+// f applied to every pixel of an RGB32 picture, in row bands; null when there is no memory.
+template <class F> QImage MapPixels(const QImage& src, F f) {
+    QImage out(src.size(), QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    const int width = out.width();
+    uchar* bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    ForRowBands(out.height(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+            QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
+            for (int x = 0; x < width; ++x)
+                row[x] = f(in[x]);
+        }
+    });
+    return out;
+}
