@@ -18,9 +18,14 @@ enum CliExit { CliOk = 0, CliItemFailed = 1, CliUsage = 2 };
 
 using CliHandler = int (*)(CliContext&);
 
+// The application object a command runs under. Fonts need the GUI one, which costs a platform
+// plugin, so only the commands that draw text ask for it.
+enum class CliApp { Core, Gui };
+
 struct CliCommand {
-    CliCommand(const char* name, const char* usage, CliHandler handler);
+    CliCommand(const char* name, const char* usage, CliHandler handler, CliApp app = CliApp::Core);
     const char* name;
     const char* usage;
     CliHandler handler;
+    CliApp app;
 };

@@ -6,6 +6,7 @@
 #include "imaging/JpegCodec.h"
 #include "imaging/PictureOps.h"
 #include "imaging/Resample.h"
+#include "imaging/TextStamp.h"
 #include "shell/UnitGlobal.h"
 #include "store/SaveEditedPicture.h"
 
@@ -18,11 +19,14 @@
 namespace {
 const char* const EditUsage =
     "ID OPERATION... (--rotate DEG | --flip h|v | --grey | --bw | --contrast | --resize WxH[:FILTER]"
-    " | --border W[:#RRGGBB] | --crop X,Y,W,H) [--json]";
+    " | --border W[:#RRGGBB] | --crop X,Y,W,H"
+    " | --text TEXT [--font FAMILY:PIXELS[:bold]] [--angle DEG] [--color #RRGGBB] [--at X,Y]) [--json]";
 
 struct Operation {
     QString text; // as given, for messages
     std::function<QImage(const QImage&)> apply;
+    // Why the picture cannot take the operation; empty when it can. Not every operation has one.
+    std::function<QString(const QImage&)> refuse = {};
 };
 
 // Sizes the stored JPEG can hold.
@@ -75,6 +79,68 @@ std::optional<Operation> ParseFlip(const QString& value) {
     return std::nullopt;
 }
 
+// What shapes a stamped text; each option may follow --text.
+struct TextLook {
+    QFont font = DefaultStampFont();
+    QColor colour = DefaultStampColor();
+    int angle = 0;
+    QPoint at;
+};
+
+bool ParseTextShape(const QString& option, const QString& value, TextLook& look) {
+    if (option == QLatin1String("--font")) {
+        static const QRegularExpression form(QStringLiteral("^(.+):(\\d{1,4})(:bold)?$"));
+        const QRegularExpressionMatch m = form.match(value);
+        const int pixels = m.captured(2).toInt();
+        if (!m.hasMatch() || pixels < 1 || pixels > 1000) return false;
+        look.font = StampFont(m.captured(1), pixels, m.hasCaptured(3));
+        return true;
+    }
+    if (option == QLatin1String("--angle")) {
+        bool ok = false;
+        look.angle = value.toInt(&ok);
+        return ok;
+    }
+    if (option == QLatin1String("--color")) {
+        static const QRegularExpression form(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+        look.colour = QColor(value);
+        return form.match(value).hasMatch();
+    }
+    if (option == QLatin1String("--at")) {
+        static const QRegularExpression form(QStringLiteral("^(-?\\d{1,6}),(-?\\d{1,6})$"));
+        const QRegularExpressionMatch m = form.match(value);
+        look.at = QPoint(m.captured(1).toInt(), m.captured(2).toInt());
+        return m.hasMatch();
+    }
+    return false;
+}
+
+// --text TEXT at args[i] and the options after it that shape it; `i` is left on the last one taken.
+std::optional<Operation> ParseText(const QStringList& args, int& i, QString& given) {
+    if (i + 1 >= args.size()) return std::nullopt;
+    const QString text = args[++i];
+    given += QLatin1Char(' ') + text;
+    TextLook look;
+    static const QStringList shapes{"--font", "--angle", "--color", "--at"};
+    while (i + 1 < args.size() && shapes.contains(args[i + 1])) {
+        const QString option = args[++i];
+        given += QLatin1Char(' ') + option;
+        if (i + 1 >= args.size()) return std::nullopt;
+        given += QLatin1Char(' ') + args[++i];
+        if (!ParseTextShape(option, args[i], look)) return std::nullopt;
+    }
+    Operation op{
+        {},
+        [=](const QImage& p) { return StampText(p, look.at, look.font, look.colour, look.angle, text); },
+        [](const QImage& p) {
+            return CanStampText(p.size()) ? QString()
+                                          : QStringLiteral("the picture is smaller than %1 x %2")
+                                                .arg(MinStampSize.width())
+                                                .arg(MinStampSize.height());
+        }};
+    return op;
+}
+
 // The operations with a value, by option name.
 std::optional<Operation> ParseValued(const QString& option, const QString& value) {
     using Parser = std::optional<Operation> (*)(const QString&);
@@ -110,7 +176,9 @@ int runEdit(CliContext& ctx) {
         const QString& option = ctx.args[i];
         std::optional<Operation> op = ParsePlain(option);
         QString text = option;
-        if (!op) {
+        if (option == QLatin1String("--text")) {
+            op = ParseText(ctx.args, i, text);
+        } else if (!op) {
             if (i + 1 >= ctx.args.size()) return BadArgument(ctx, option);
             text += QLatin1Char(' ') + ctx.args[i + 1];
             op = ParseValued(option, ctx.args[++i]);
@@ -131,6 +199,10 @@ int runEdit(CliContext& ctx) {
         }
         // Nothing is written unless every operation gave a picture.
         for (const Operation& op : operations) {
+            if (const QString refusal = op.refuse ? op.refuse(picture) : QString(); !refusal.isEmpty()) {
+                ctx.err << id << ": " << op.text << ": " << refusal << "\n";
+                return CliItemFailed;
+            }
             picture = op.apply(picture);
             if (picture.isNull()) {
                 ctx.err << id << ": " << op.text << " leaves no picture\n";
@@ -150,5 +222,5 @@ int runEdit(CliContext& ctx) {
     return CliOk;
 }
 
-CliCommand reg("edit", EditUsage, runEdit);
+CliCommand reg("edit", EditUsage, runEdit, CliApp::Gui);
 } // namespace

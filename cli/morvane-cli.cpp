@@ -1,9 +1,12 @@
 #include "cli/CliCommand.h"
 #include "store/LibraryLocation.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -20,19 +23,20 @@ int usage(QTextStream& err) {
 }
 } // namespace
 
-CliCommand::CliCommand(const char* name, const char* usage, CliHandler handler)
-    : name(name), usage(usage), handler(handler) {
+CliCommand::CliCommand(const char* name, const char* usage, CliHandler handler, CliApp app)
+    : name(name), usage(usage), handler(handler), app(app) {
     commands().push_back(this);
 }
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    QStringList args = app.arguments().mid(1);
-    // The library the window of the same program would open.
-    QString library = DefaultLibraryDir(QCoreApplication::applicationDirPath());
+    // Read before the application object exists: the command decides which kind it needs.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    std::optional<QString> library;
     QString passwordFile;
     bool json = false;
     // Options may stand anywhere; everything else is the command and its arguments.
@@ -53,21 +57,33 @@ int main(int argc, char** argv) {
     if (rest.isEmpty()) return usage(err);
 
     const QString name = rest.takeFirst();
-    for (const CliCommand* c : commands()) {
-        if (name == QLatin1String(c->name)) {
-            // The command's messages are kept until it ends, so that a refusal without a word
-            // of its own can be told apart and answered with the command's usage.
-            QString errText;
-            QTextStream commandErr(&errText);
-            CliContext ctx{QDir(library).absolutePath(), json, rest, out, commandErr, passwordFile};
-            const int code = c->handler(ctx);
-            commandErr.flush();
-            err << errText;
-            if (code == CliUsage && errText.isEmpty())
-                err << "usage: morvane-cli " << c->name << (*c->usage ? " " : "") << c->usage << "\n";
-            return code;
-        }
+    const auto found = std::find_if(commands().begin(), commands().end(),
+                                    [&name](const CliCommand* c) { return name == QLatin1String(c->name); });
+    if (found == commands().end()) {
+        err << "unknown command: " << name << "\n";
+        return usage(err);
     }
-    err << "unknown command: " << name << "\n";
-    return usage(err);
+    const CliCommand* c = *found;
+    std::unique_ptr<QCoreApplication> app;
+    if (c->app == CliApp::Gui) {
+        // Headless unless the caller chose a platform.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    // The library the window of the same program would open.
+    if (!library) library = DefaultLibraryDir(QCoreApplication::applicationDirPath());
+
+    // The command's messages are kept until it ends, so that a refusal without a word of its own
+    // can be told apart and answered with the command's usage.
+    QString errText;
+    QTextStream commandErr(&errText);
+    CliContext ctx{QDir(*library).absolutePath(), json, rest, out, commandErr, passwordFile};
+    const int code = c->handler(ctx);
+    commandErr.flush();
+    err << errText;
+    if (code == CliUsage && errText.isEmpty())
+        err << "usage: morvane-cli " << c->name << (*c->usage ? " " : "") << c->usage << "\n";
+    return code;
 }

@@ -1,5 +1,7 @@
 #include "imaging/TextStamp.h"
 
+#include "imaging/PictureOps.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -9,8 +11,6 @@
 
 namespace {
 
-constexpr int MinStampWidth = 90;
-constexpr int MinStampHeight = 50;
 constexpr int LayerMargin = 10;
 const QString SongName = QStringLiteral("宋体");
 constexpr FcChar32 SongGlyph = 0x5B8B; // 宋: a face with this glyph draws Chinese text
@@ -58,11 +58,15 @@ QFont DefaultStampFont() {
 }
 
 bool CanStampText(QSize picture) {
-    return picture.width() >= MinStampWidth && picture.height() >= MinStampHeight;
+    return picture.width() >= MinStampSize.width() && picture.height() >= MinStampSize.height();
 }
 
 void DrawRotatedText(QImage& layer, const QFont& font, const QColor& colour, int angle, const QString& text) {
     QImage canvas(layer.size(), QImage::Format_RGB32);
+    if (canvas.isNull()) {
+        layer = QImage();
+        return;
+    }
     canvas.fill(Qt::white);
     QFont unsmoothed(font);
     unsmoothed.setStyleStrategy(QFont::NoAntialias);
@@ -95,4 +99,12 @@ QImage TextLayerPicture(QSize size, const QFont& font, const QColor& colour, int
 
 QRect TextLayerRect(QPoint position, QSize picture) {
     return QRect(position, picture - QSize(LayerMargin, LayerMargin));
+}
+
+QImage StampText(const QImage& picture, QPoint position, const QFont& font, const QColor& colour, int angle,
+                 const QString& text) {
+    if (!CanStampText(picture.size())) return QImage();
+    const QImage layer = TextLayerPicture(picture.size(), font, colour, angle, text);
+    if (layer.isNull()) return layer; // no memory for a layer of that size
+    return MergeLayer(picture, layer, TextLayerRect(position, picture.size()));
 }

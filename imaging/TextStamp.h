@@ -24,11 +24,12 @@ inline QColor DefaultStampColor() {
 }
 
 // The stamp needs room for a line of text; smaller pictures are refused.
+constexpr QSize MinStampSize(90, 50);
 bool CanStampText(QSize picture);
 
 // Fills `layer` with white, draws `text` unsmoothed in `colour` turned `angle` degrees
 // counter-clockwise about the starting point of the centred unturned line, then makes the white
-// transparent. `layer` becomes premultiplied ARGB.
+// transparent. `layer` becomes premultiplied ARGB, or null when there is no memory for it.
 void DrawRotatedText(QImage& layer, const QFont& font, const QColor& colour, int angle, const QString& text);
 
 // A text layer's picture for a picture of `size`.
@@ -37,3 +38,8 @@ QImage TextLayerPicture(QSize size, const QFont& font, const QColor& colour, int
 // Where a freshly built layer is shown and merged: at `position`, 10 pixels smaller than the
 // picture each way (the user's own resizing is not kept across rebuilds).
 QRect TextLayerRect(QPoint position, QSize picture);
+
+// `text` stamped into `picture` as the viewer saves a freshly built layer placed at `position`;
+// null when the picture is too small for a stamp or there is no memory for the layer.
+QImage StampText(const QImage& picture, QPoint position, const QFont& font, const QColor& colour, int angle,
+                 const QString& text);

@@ -5,6 +5,7 @@
 #include "imaging/JpegCodec.h"
 #include "imaging/PictureOps.h"
 #include "imaging/Resample.h"
+#include "imaging/TextStamp.h"
 #include "shell/UnitLib.h"
 
 #include <QJsonArray>
@@ -31,6 +32,8 @@ class TestCliEdit : public QObject {
 private slots:
     void initTestCase();
     void samePixelsAsTheCoreOperations();
+    void stampsTextAsTheToolDraws_data();
+    void stampsTextAsTheToolDraws();
     void badArgumentsWriteNothing_data();
     void badArgumentsWriteNothing();
 
@@ -69,6 +72,57 @@ void TestCliEdit::samePixelsAsTheCoreOperations() {
     QCOMPARE(StoredJpegOf(lib.conn, id), EncodeJpeg(expected, 80).data);
 }
 
+void TestCliEdit::stampsTextAsTheToolDraws_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("defaults") << QStringList{} << DefaultStampFont() << QColor(Qt::black) << 0 << QPoint();
+    const QStringList every{"--font", "DejaVu Serif:30:bold", "--angle", "-90", "--color", "#000080", "--at",
+                            "-20,15"};
+    QTest::newRow("every option") << every << StampFont("DejaVu Serif", 30, true) << QColor(0, 0, 128) << -90
+                                  << QPoint(-20, 15);
+    QTest::newRow("plain font, turned")
+        << QStringList{"--angle", "30", "--font", "DejaVu Sans:24"} << StampFont("DejaVu Sans", 24, false)
+        << QColor(Qt::black) << 30 << QPoint();
+}
+
+void TestCliEdit::stampsTextAsTheToolDraws() {
+    QFETCH(QStringList, options);
+    QFETCH(QFont, font);
+    QFETCH(QColor, colour);
+    QFETCH(int, angle);
+    QFETCH(QPoint, at);
+    LibraryFixture lib;
+    const int id = AddPicture(lib.conn, 1, "p", Qt::white, QSize(200, 120));
+    const QImage stored = DecodeJpeg(StoredJpegOf(lib.conn, id)).image;
+    const QString text = QStringLiteral("图片Ab");
+
+    const CliRunner::Run run =
+        runner_.run(lib.dir.path(), QStringList{"edit", QString::number(id), "--text", text} + options);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QImage expected = StampText(stored, at, font, colour, angle, text);
+    QCOMPARE(StoredJpegOf(lib.conn, id), EncodeJpeg(expected, 80).data);
+
+    // The stored picture is dark where the glyphs are, and only there.
+    const QImage after = DecodeJpeg(StoredJpegOf(lib.conn, id)).image;
+    QRect glyphs;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if (qGray(expected.pixel(x, y)) < 96) glyphs |= QRect(x, y, 1, 1);
+    QVERIFY(glyphs.width() >= 20 && glyphs.height() >= 10);
+    int dark = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (qGray(after.pixel(x, y)) < 96) {
+                QVERIFY2(glyphs.adjusted(-2, -2, 2, 2).contains(x, y),
+                         qPrintable(QString("%1,%2").arg(x).arg(y)));
+                ++dark;
+            }
+    QVERIFY(dark >= 40);
+}
+
 void TestCliEdit::badArgumentsWriteNothing_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
@@ -82,6 +136,15 @@ void TestCliEdit::badArgumentsWriteNothing_data() {
     QTest::newRow("short colour") << QStringList{"--border", "5:#12345"} << 2;
     QTest::newRow("crop of three numbers") << QStringList{"--crop", "1,2,3"} << 2;
     QTest::newRow("unknown operation") << QStringList{"--sepia"} << 2;
+    QTest::newRow("text without a value") << QStringList{"--text"} << 2;
+    QTest::newRow("font without text") << QStringList{"--font", "Serif:12"} << 2;
+    QTest::newRow("font size not a number") << QStringList{"--text", "a", "--font", "Serif:big"} << 2;
+    QTest::newRow("angle not whole") << QStringList{"--text", "a", "--angle", "1.5"} << 2;
+    QTest::newRow("colour by name") << QStringList{"--text", "a", "--color", "red"} << 2;
+    QTest::newRow("position of one number") << QStringList{"--text", "a", "--at", "5"} << 2;
+    QTest::newRow("shape without a value") << QStringList{"--text", "a", "--at"} << 2;
+    // The fixture's picture is 64 x 48: too small for a line of text.
+    QTest::newRow("text on a small picture") << QStringList{"--grey", "--text", "a"} << 1;
     // A valid command line whose crop misses the picture: a failed item, still nothing written.
     QTest::newRow("crop outside, after a good step") << QStringList{"--grey", "--crop", "500,500,10,10"} << 1;
 }
@@ -99,5 +162,6 @@ void TestCliEdit::badArgumentsWriteNothing() {
     QCOMPARE(ReadPicBlobs(lib.conn, id)->PicData, before);
 }
 
-QTEST_GUILESS_MAIN(TestCliEdit)
+// Fonts, for the stamped text the test works out itself.
+QTEST_MAIN(TestCliEdit)
 #include "TestCliEdit.moc"
