@@ -217,7 +217,8 @@ void renameOver(const QString& libraryPath, const QString& copyPath) {
 }
 } // namespace
 
-CompactReport CompactLibrary(const QString& libraryDir, const DbKey& key) {
+CompactReport CompactLibrary(const QString& libraryDir, const DbKey& key,
+                             const std::function<void()>& beforeReplace) {
     CompactReport report;
     const QString source = libraryTarget(libraryDir);
     const QString backup = source + QStringLiteral(".bak");
@@ -299,6 +300,7 @@ CompactReport CompactLibrary(const QString& libraryDir, const DbKey& key) {
         return report;
     }
     (damaged ? report.damagedCopyPath : report.backupPath) = kept;
+    if (beforeReplace) beforeReplace();
     try {
         renameOver(source, temp);
     } catch (const DbError& e) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 enum CompactResult {
     CompactOk = 0,         // the compacted copy has replaced Pic.mdb
     CompactCopyFailed = 1, // the backup copy or the copy back failed; Pic.mdb is unchanged
@@ -34,8 +36,11 @@ struct CompactReport {
 // damaged file is kept as Pic.mdb.damaged (or .damaged.N): a good backup is never replaced by a
 // damaged file. A run that is killed or fails leaves Pic.mdb and every backup as they were.
 // `key` is the key of the library (by default the database password of Global); the new file
-// keeps it.
-CompactReport CompactLibrary(const QString& libraryDir, const DbKey& key);
+// keeps it. `beforeReplace`, when given, runs once the checked copy is ready and other writers are
+// still shut out, right before it takes the library's place: the moment a concurrent write must
+// not slip through.
+CompactReport CompactLibrary(const QString& libraryDir, const DbKey& key,
+                             const std::function<void()>& beforeReplace = {});
 CompactReport CompactLibrary(const QString& libraryDir);
 // The result code of CompactLibrary.
 int CompactDatabase(const QString& libraryDir, const DbKey& key);

@@ -5,6 +5,7 @@
 #include "CommandsFixture.h"
 #include "store/CompactDatabase.h"
 #include "store/DbQuery.h"
+#include "store/LibraryKey.h"
 #include "store/PageRecords.h"
 #include "store/PicTable.h"
 #include "store/SettingsTable.h"
@@ -15,12 +16,15 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QtTest>
 
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <map>
+#include <sqlite3.h>
+#include <thread>
 
 namespace {
 QByteArray fileBytes(const QString& path) {
@@ -142,6 +146,7 @@ private slots:
     void damagedLibraryIsRebuiltFromItsIntactPages_data();
     void damagedLibraryIsRebuiltFromItsIntactPages();
     void symlinkedLibraryStaysLinked();
+    void lostNewestPictureKeepsItsID();
     void unreadableFileIsLeftAlone_data();
     void unreadableFileIsLeftAlone();
     void fullDiskLosesNothing_data();
@@ -300,6 +305,33 @@ void TestCompactDatabase::symlinkedLibraryStaysLinked() {
     QCOMPARE(readableRows(lib.conn).size(), size_t(10));
 }
 
+// The ID counter goes over even when the lost picture is the one with the highest ID, so a new
+// picture never takes its ID (links that named it would show the newcomer).
+void TestCompactDatabase::lostNewestPictureKeepsItsID() {
+    LibraryFixture lib;
+    fill(lib, 2, 20000);
+    const qint64 before = QFileInfo(lib.path()).size();
+    PicRow row;
+    row.TID = 1;
+    QCOMPARE(InsertPicture(lib.conn, row, pictureBytes(3, 60000), "S"), 3);
+    const qint64 after = QFileInfo(lib.path()).size();
+    lib.conn.close();
+    {
+        // Within the pages that the newest picture added.
+        QFile f(lib.path());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek((before + after) / 2 / 4096 * 4096 + 1000);
+        f.write(QByteArray(64, '\x55'));
+    }
+    const CompactReport report = CompactLibrary(lib.dir.path());
+    QVERIFY2(report.result == CompactOk, qPrintable(report.error));
+    QCOMPARE(report.lostPictures, qint64(1));
+
+    OpenLibraryFile(lib.conn, lib.path());
+    QCOMPARE(HolderIDs(lib.conn), (std::vector<int>{1, 2}));
+    QCOMPARE(InsertPicture(lib.conn, row, "P", "S"), 4);
+}
+
 void TestCompactDatabase::unreadableFileIsLeftAlone_data() {
     QTest::addColumn<QByteArray>("content");
     QByteArray otherKey;
@@ -417,38 +449,62 @@ void TestCompactDatabase::killedCompactionLeavesAWholeLibrary() {
              (QStringList{"Pic.mdb", "Pic.mdb.bak"}));
 }
 
-// Another process (the running program, a second command) may write while the library is
+// Another program (the running window, a second command) may write while the library is
 // compacted: each of its pictures is either in the library afterwards or refused with an error.
+// Its write comes at the worst moment: the copy is complete and about to replace the library.
 void TestCompactDatabase::writesDuringCompactionSurvive() {
-    if (!QFile::exists(CliRunner::program())) QSKIP("morvane-cli is not built beside the tests");
     LibraryFixture lib;
-    fillWithGaps(lib);
-    lib.conn.close();
-
-    CliRunner runner;
-    QProcess p;
-    runner.prepare(p, lib.dir.path(), {"compact"});
-    p.start();
-    QVERIFY(p.waitForStarted());
-    QList<int> stored;
-    PicRow row;
-    row.TID = 1;
-    while (p.state() == QProcess::Running) {
+    fill(lib, 5, 1000);
+    // Each picture named for its write; a refused write is known to its writer.
+    QList<std::pair<int, QString>> stored;
+    const auto write = [&stored](DbConnection& conn, const QString& name) {
+        PicRow row;
+        row.TID = 1;
+        row.PicName = name;
         try {
-            DbConnection writer;
-            OpenLibraryFile(writer, lib.path());
-            stored << InsertPicture(writer, row, "P", "S");
+            stored.append({InsertPicture(conn, row, "P", "S"), name});
         } catch (const DbError&) {
-            // Refused: the writer knows its picture was not stored.
         }
-        QCoreApplication::processEvents();
+    };
+    // lib.conn stays open from before the compaction, as in a program that is running.
+    write(lib.conn, "before");
+    QSemaphore copyReady;
+    QSemaphore writerWaits;
+    // The writer says when it meets the compaction's lock, then keeps trying for a minute.
+    sqlite3_busy_handler(
+        lib.conn.handle(),
+        [](void* waits, int attempts) {
+            if (attempts == 0) static_cast<QSemaphore*>(waits)->release();
+            sqlite3_sleep(2);
+            return int(attempts < 30000);
+        },
+        &writerWaits);
+
+    CompactReport report;
+    std::thread compaction([&] {
+        report = CompactLibrary(lib.dir.path(), PlainLibraryKey(), [&] {
+            copyReady.release();
+            // Goes on once the writer waits for the lock, or has got past it without waiting.
+            writerWaits.tryAcquire(1, 60000);
+        });
+    });
+    const bool reachedReplace = copyReady.tryAcquire(1, 60000);
+    if (reachedReplace) write(lib.conn, "during");
+    writerWaits.release();
+    compaction.join();
+    QVERIFY(reachedReplace);
+    QVERIFY2(report.result == CompactOk, qPrintable(report.error));
+
+    // After the compaction, the connection that held the old file and a new one.
+    write(lib.conn, "after, old connection");
+    DbConnection fresh;
+    OpenLibraryFile(fresh, lib.path());
+    write(fresh, "after, new connection");
+    QCOMPARE(stored.last().second, "after, new connection");
+    for (const auto& [id, name] : stored) {
+        const std::optional<PicRow> row = ReadPicRow(fresh, id);
+        QVERIFY2(row && row->PicName == name, qPrintable(QString("picture \"%1\" is lost").arg(name)));
     }
-    p.waitForFinished();
-    QCOMPARE(p.exitCode(), 0);
-    QVERIFY(!stored.isEmpty());
-    OpenLibraryFile(lib.conn, lib.path());
-    for (int id : stored)
-        QVERIFY2(ReadPicRow(lib.conn, id), qPrintable(QString("picture %1 is lost").arg(id)));
 }
 
 QTEST_GUILESS_MAIN(TestCompactDatabase)
