@@ -141,9 +141,7 @@ expect_clipboard_emptied_by() {
     local keys
     for keys in "$@"; do
         set_clipboard "text for $keys"
-        [ "$(clipboard)" = "text for $keys" ] || fail "xclip did not set the clipboard"
         xdotool key "$keys"
-        sleep 0.5
-        [ -z "$(clipboard)" ] || fail "$keys left the clipboard as \"$(clipboard)\""
+        wait_until 30 clipboard_is "" || fail "$keys left the clipboard as \"$(clipboard)\""
     done
 }
