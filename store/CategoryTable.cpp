@@ -1,9 +1,11 @@
 #include "store/CategoryTable.h"
 
 #include "store/DbQuery.h"
+#include "store/TextCollation.h"
 
 std::vector<Category> ListCategories(DbConnection& conn) {
-    DbQuery query(conn, QStringLiteral("SELECT ID, UPID, sType, img FROM sType ORDER BY sType, ID"));
+    DbQuery query(conn, QStringLiteral("SELECT ID, UPID, sType, img FROM sType ORDER BY %1, ID")
+                            .arg(InReadingOrder(QStringLiteral("sType"))));
     std::vector<Category> result;
     while (query.next())
         result.push_back(

@@ -1,6 +1,7 @@
 #include "store/DbConnection.h"
 
 #include "store/DbQuery.h"
+#include "store/TextCollation.h"
 
 #include <QFileInfo>
 
@@ -63,6 +64,8 @@ void DbConnection::openFile(const QString& connStr, OpenMode mode) {
     path_ = parts.path;
     try {
         check(rc);
+        // Before any statement: compaction and repair sort through their own connections too.
+        check(RegisterTextCollation(db_));
         QByteArray key = parts.password.toUtf8();
         const int keyed = key.isEmpty() ? SQLITE_OK : sqlite3_key(db_, key.constData(), int(key.size()));
         key.fill('\0');

@@ -1,6 +1,7 @@
 #include "store/PicTable.h"
 
 #include "store/Schema.h"
+#include "store/TextCollation.h"
 
 #include <QScopeGuard>
 
@@ -140,6 +141,18 @@ QString sortColumnName(DbConnection& conn, const QString& name) {
     }
     return QString();
 }
+
+// SizeX stays text in the table but sorts by its number ("100" after "20"); the separator may be
+// the locale's comma. Names and remarks sort as a reader expects; dates and numbers keep their
+// own order.
+QString sortExpression(const QString& column) {
+    static const QStringList readingOrder = {
+        QStringLiteral("PicName"), QStringLiteral("PicPath"), QStringLiteral("Memo1"), QStringLiteral("Memo2"),
+        QStringLiteral("Memo3"),   QStringLiteral("Memo4"),   QStringLiteral("Memo5"), QStringLiteral("ColorX")};
+    if (column.compare(QLatin1String("SizeX"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("CAST(REPLACE(SizeX, ',', '.') AS REAL)");
+    return readingOrder.contains(column, Qt::CaseInsensitive) ? InReadingOrder(column) : column;
+}
 } // namespace
 
 bool IsSortColumn(DbConnection& conn, const QString& name) {
@@ -151,11 +164,7 @@ std::unique_ptr<DbQuery> listQuery(DbConnection& conn, int category, const QStri
                                    const PicFilter& filter) {
     const QString column = sortColumnName(conn, sortColumn);
     if (column.isEmpty()) throw DbError(0, QStringLiteral("no such column to sort by: %1").arg(sortColumn));
-    // SizeX stays text in the table but sorts by its number ("100" after "20"); the separator
-    // may be the locale's comma.
-    const QString order = column.compare(QLatin1String("SizeX"), Qt::CaseInsensitive) == 0
-                              ? QStringLiteral("CAST(REPLACE(SizeX, ',', '.') AS REAL)")
-                              : column;
+    const QString order = sortExpression(column);
     // The list index holds every column read here; the planner is told to use it, since it cannot
     // tell that a scan of the table would decipher a page or more per row.
     const QString source = HasListIndex(conn)

@@ -152,6 +152,12 @@ void TestFrmMain::captionAndAboutCarryVersion() {
     QCOMPARE(about.windowTitle(), QStringLiteral("关于"));
     QCOMPARE(about.size(), QSize(325, 243));
     QCOMPARE(about.LVer->text(), QStringLiteral("版本号:") + versionText());
+    // The project's name and version, and no address that cannot receive mail.
+    QString shown;
+    for (const QLabel* label : about.findChildren<QLabel*>())
+        shown += label->text() + '\n';
+    QVERIFY2(shown.contains("Morvane 项目 " + versionText()), qPrintable(shown));
+    QVERIFY2(!shown.contains('@'), qPrintable(shown));
 }
 
 void TestFrmMain::treeClicksReloadTheList() {
@@ -160,7 +166,10 @@ void TestFrmMain::treeClicksReloadTheList() {
     lib.addPicture(1, "top");
     lib.addPicture(sub, "lake");
     ShownMainWindow w;
-    QCOMPARE(w.form.CurrentCategoryID(), 1); // first in name order: "全部图片" < "风景"
+    // First in reading order: "风景" (feng) before "全部图片" (quan), though its code points are higher.
+    QCOMPARE(w.form.CurrentCategoryID(), sub);
+    QCOMPARE(w.titles(), QStringList{"lake"});
+    w.clickNode(1);
     QCOMPARE(w.titles(), (QStringList{"top", "lake"}));
     QCOMPARE(w.form.List1->FocusedIndex(), 0);
     QCOMPARE(w.form.SelectedIDs(), QList<int>{w.form.List().IdAt(0)});
