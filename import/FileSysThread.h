@@ -28,6 +28,9 @@ public:
 
     const QString Dir;
     const quint32 Filter;
+    // False when the system refused the watch (no notification for this folder, or the user's
+    // watches are used up); the thread then ends at once.
+    bool Watching() const { return ChangeHandle >= 0; }
 
 signals:
     // At most one pending at a time: changes arriving before the receiver got to it fold into it.

@@ -17,6 +17,7 @@
 
 namespace {
 constexpr int BusyRetryMs = 250;
+constexpr int PollMs = 3000;
 } // namespace
 
 TFrmMainImport& TFrmMainImport::Of(TFrmMain& window) {
@@ -29,8 +30,13 @@ TFrmMainImport::TFrmMainImport(TFrmMain& window)
     : QObject(&window), window_(window),
       watch_(std::make_shared<std::atomic<TFileSysNotifyThread*>>(nullptr)) {
     rescan_.setSingleShot(true);
+    // The later looks run whether or not a watcher is running: one that failed ends at once.
     connect(&rescan_, &QTimer::timeout, this, [this] {
-        if (WatchThread()) ScanWatchDir();
+        if (watching_) ScanWatchDir();
+    });
+    poll_.setInterval(PollMs);
+    connect(&poll_, &QTimer::timeout, this, [this] {
+        if (watching_ && !rescan_.isActive()) ScanWatchDir();
     });
 }
 
@@ -118,17 +124,24 @@ void TFrmMainImport::StartWatch() {
     StopWatch();
     const QString dir = Global->WatchDir;
     if (Global->UserWatch != QLatin1String("1") || dir.isEmpty() || !QFileInfo(dir).isDir()) return;
+    watching_ = true;
     // Watching starts before the scan, so a picture arriving in between is not missed.
-    auto* watcher = new TFileSysNotifyThread(dir, watch_);
-    connect(watcher, &TFileSysNotifyThread::FolderChanged, this, [this, watcher] {
-        // A change reported before the stop request is not served any more.
-        if (WatchThread() == watcher && !watcher->isInterruptionRequested()) window_.FolderChanged();
-    });
+    auto* watcher = new TFileSysNotifyThread(dir, watch_, WatchEvents);
+    if (watcher->Watching()) {
+        connect(watcher, &TFileSysNotifyThread::FolderChanged, this, [this, watcher] {
+            // A change reported before the stop request is not served any more.
+            if (WatchThread() == watcher && !watcher->isInterruptionRequested()) window_.FolderChanged();
+        });
+    } else {
+        poll_.start();
+    }
     ScanWatchDir();
 }
 
 void TFrmMainImport::StopWatch() {
+    watching_ = false;
     rescan_.stop();
+    poll_.stop();
     if (TFileSysNotifyThread* watcher = WatchThread()) watcher->requestInterruption();
 }
 

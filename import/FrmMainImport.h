@@ -27,7 +27,8 @@ public:
     // Imports the clipboard's picture from a temporary BMP file, waits for it, removes the file.
     void BtnPasteClick();
     void WMDropFiles(const QStringList& files);
-    // Stops any watcher; with watching on and an existing folder, scans it once and watches it.
+    // Stops any watcher; with watching on and an existing folder, watches it and scans it. A folder
+    // the system will not watch is looked at every few seconds instead.
     void StartWatch();
     // Asks the watcher to stop without waiting for it.
     void StopWatch();
@@ -40,6 +41,8 @@ public:
 
     // The open dialog, replaceable by tests. An empty list: cancelled.
     std::function<QStringList()> OpenPictures;
+    // The changes the watcher asks for; tests ask for none, which the system refuses.
+    quint32 WatchEvents = TFileSysNotifyThread::DefaultFilter;
 
 private:
     QStringList ShowOpenDialog();
@@ -49,5 +52,7 @@ private:
     TFrmMain& window_;
     WatchOwner watch_;
     TWatchScanner scanner_;
+    bool watching_ = false;
     QTimer rescan_;
+    QTimer poll_;
 };

@@ -41,6 +41,7 @@ private slots:
     void pasteWithoutPicture();
     void droppedFilesFilteredByExtension();
     void watchedFolderAtStart();
+    void unwatchableFolderIsStillTakenIn();
 };
 
 void TestFrmMainImport::addCommandStoresChosenFilesInOrder() {
@@ -148,6 +149,28 @@ void TestFrmMainImport::watchedFolderAtStart() {
 
     window.import.StopWatch();
     QTRY_VERIFY_WITH_TIMEOUT(!window.import.WatchThread(), 30000);
+}
+
+// When the system will not watch the folder, the pictures in it at start are still taken in once
+// they settle, and a picture arriving later is found by the regular look.
+void TestFrmMainImport::unwatchableFolderIsStillTakenIn() {
+    BrowserLibrary library;
+    QTemporaryDir watched;
+    const QString first = WriteJpeg(watched.filePath("first.jpg"), Ramp(70, 50));
+    const QString second = WriteJpeg(watched.filePath("second.jpg"), Ramp(50, 70));
+    Window window;
+    window.import.WatchEvents = 0;
+    Global->UserWatch = "1";
+    Global->WatchDir = watched.path();
+    window.import.StartWatch();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(first) && !QFile::exists(second), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.import.WatchThread(), 30000);
+    const QString later = WriteJpeg(watched.filePath("later.jpg"), Ramp(60, 40));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(later), 30000);
+    window.waitForWalk();
+    QCOMPARE(ListPictures(library.conn(), 1, "ID").size(), size_t(3));
+    QVERIFY(shown->messages.isEmpty());
+    window.import.StopWatch();
 }
 
 QTEST_MAIN(TestFrmMainImport)
