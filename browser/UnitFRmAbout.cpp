@@ -35,8 +35,8 @@ TFrmAbout::TFrmAbout(QWidget* parent)
     LVer->setObjectName(QStringLiteral("LVer"));
     auto* contact =
         new QLabel(QStringLiteral("一个私人图片库：分类保存、缩略图浏览、查找与编辑，图片加密存放在本机。\n\n"
-                                  "问题与建议请写信至：morvane@users.noreply.invalid\n"
-                                  "若觉得好用，欢迎把它推荐给朋友，这是对作者最好的支持。"));
+                                  "Morvane 项目 ") +
+                   ProgramVersionText());
     contact->setWordWrap(true);
     contact->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

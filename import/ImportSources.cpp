@@ -50,14 +50,19 @@ const char* const OpenFilterTexts[] = {
     "Windows Media Video (*.wmv)",
 };
 
-// Qt matches masks with letter case on Linux; both cases are offered. "*.*" means every file.
+// Qt matches masks with letter case on Linux: each letter becomes a set of both cases
+// ("*.[jJ][pP][gG]"), so "Photo.Jpg" shows as the dropped-file filter would take it. "*.*" means
+// every file.
 QString QtMasks(const QString& text) {
     const qsizetype open = text.lastIndexOf(QLatin1Char('('));
     const QStringList masks = text.mid(open + 1).chopped(1).split(QLatin1Char(';'));
     QStringList out;
     for (const QString& mask : masks) {
         if (mask == QLatin1String("*.*")) return QStringLiteral("*");
-        out << mask << mask.toUpper();
+        QString anyCase;
+        for (const QChar c : mask)
+            anyCase += c.isLetter() ? QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper()) : QString(c);
+        out << anyCase;
     }
     return out.join(QLatin1Char(' '));
 }

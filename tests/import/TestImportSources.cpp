@@ -5,6 +5,7 @@
 #include "tests/import/ImportFixture.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QtTest>
 
 class TestImportSources : public QObject {
@@ -43,16 +44,28 @@ void TestImportSources::pastedPictureFile() {
 }
 
 // Qt reads the masks from the last parentheses, separated by blanks; the display text stays whole.
+// Qt matches them with letter case, so they spell out both cases of each letter.
 void TestImportSources::openDialogFilters() {
     const QStringList& filters = OpenPictureFilters();
-    QCOMPARE(filters.size(), 30);
+    QCOMPARE(filters.size(), 27);
     QVERIFY(filters[0].startsWith("一般图像文件 (*.tif;*.gif;*.jpg;"));
-    QVERIFY(filters[0].endsWith(" *.mpg *.MPG *.wmv *.WMV)"));
+    QVERIFY(filters[0].endsWith(" *.[mM][pP][gG] *.[wW][mM][vV])"));
     QCOMPARE(filters[1], QStringLiteral("所有文件 (*.*) (*)"));
     QCOMPARE(filters[4], QStringLiteral("JPEG Bitmap (*.jpg;*.jpeg;*.jpe;*.jif) "
-                                        "(*.jpg *.JPG *.jpeg *.JPEG *.jpe *.JPE *.jif *.JIF)"));
-    QCOMPARE(filters[22], QStringLiteral("HEIF Image (*.heic;*.heif) (*.heic *.HEIC *.heif *.HEIF)"));
-    QCOMPARE(filters[29], QStringLiteral("Windows Media Video (*.wmv) (*.wmv *.WMV)"));
+                                        "(*.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[jJ][pP][eE] *.[jJ][iI][fF])"));
+    QCOMPARE(filters[16], QStringLiteral("JPEG2000 (*.jp2) (*.[jJ][pP]2)"));
+    QCOMPARE(filters[26], QStringLiteral("Windows Media Video (*.wmv) (*.[wW][mM][vV])"));
+
+    const QString general = filters[0].mid(filters[0].lastIndexOf('(') + 1).chopped(1);
+    const auto shown = [&](const QString& name) {
+        for (const QString& mask : general.split(' '))
+            if (QRegularExpression::fromWildcard(mask, Qt::CaseSensitive).match(name).hasMatch()) return true;
+        return false;
+    };
+    for (const char* name : {"Photo.Jpg", "photo.jpg", "SCAN.TIF", "x.Jp2"})
+        QVERIFY2(shown(name), name);
+    for (const char* name : {"notes.txt", "photo.jpg.txt"})
+        QVERIFY2(!shown(name), name);
 }
 
 QTEST_GUILESS_MAIN(TestImportSources)
