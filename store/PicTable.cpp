@@ -146,9 +146,10 @@ QString sortColumnName(DbConnection& conn, const QString& name) {
 // the locale's comma. Names and remarks sort as a reader expects; dates and numbers keep their
 // own order.
 QString sortExpression(const QString& column) {
-    static const QStringList readingOrder = {
-        QStringLiteral("PicName"), QStringLiteral("PicPath"), QStringLiteral("Memo1"), QStringLiteral("Memo2"),
-        QStringLiteral("Memo3"),   QStringLiteral("Memo4"),   QStringLiteral("Memo5"), QStringLiteral("ColorX")};
+    static const QStringList readingOrder = {QStringLiteral("PicName"), QStringLiteral("PicPath"),
+                                             QStringLiteral("Memo1"),   QStringLiteral("Memo2"),
+                                             QStringLiteral("Memo3"),   QStringLiteral("Memo4"),
+                                             QStringLiteral("Memo5"),   QStringLiteral("ColorX")};
     if (column.compare(QLatin1String("SizeX"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("CAST(REPLACE(SizeX, ',', '.') AS REAL)");
     return readingOrder.contains(column, Qt::CaseInsensitive) ? InReadingOrder(column) : column;

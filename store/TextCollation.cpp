@@ -25,7 +25,8 @@ int RegisterTextCollation(sqlite3* db) {
     auto* collator = new QCollator(QLocale(QLocale::Chinese, QLocale::China));
     collator->setCaseSensitivity(Qt::CaseInsensitive);
     // The engine hands over UTF-16 in the machine's byte order, as QString holds it: no copy.
-    const int rc = sqlite3_create_collation_v2(db, CollationName, SQLITE_UTF16_ALIGNED, collator, compare, destroy);
+    const int rc =
+        sqlite3_create_collation_v2(db, CollationName, SQLITE_UTF16_ALIGNED, collator, compare, destroy);
     // The engine keeps the collator only when it succeeds.
     if (rc != SQLITE_OK) delete collator;
     return rc;

@@ -1,12 +1,12 @@
 // The reading order of names: Latin letters without regard to case, Chinese by pinyin, on every
 // connection, in the tables that sort by name, and unknown to the library file itself.
 
-#include "tests/commands/CliRunner.h"
-#include "tests/store/LibraryFixture.h"
 #include "store/CategoryTable.h"
 #include "store/DbQuery.h"
 #include "store/PicTable.h"
 #include "store/TextCollation.h"
+#include "tests/commands/CliRunner.h"
+#include "tests/store/LibraryFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,11 +27,16 @@ private slots:
 void TestTextCollation::readingOrder_data() {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::newRow("lower before upper") << "animals" << "Zoo";
-    QTest::newRow("digits inside a word") << "big1" << "Upper";
-    QTest::newRow("bei before shang") << "北京" << "上海";
-    QTest::newRow("shang before tian") << "上海" << "天津";
-    QTest::newRow("Latin before Chinese") << "Zoo" << "北京";
+    QTest::newRow("lower before upper") << "animals"
+                                        << "Zoo";
+    QTest::newRow("digits inside a word") << "big1"
+                                          << "Upper";
+    QTest::newRow("bei before shang") << "北京"
+                                      << "上海";
+    QTest::newRow("shang before tian") << "上海"
+                                       << "天津";
+    QTest::newRow("Latin before Chinese") << "Zoo"
+                                          << "北京";
 }
 
 void TestTextCollation::readingOrder() {
@@ -73,7 +78,8 @@ void TestTextCollation::categoriesAndTitlesSortByIt() {
     CliRunner cli;
     const auto listed = [&](const QStringList& args, const QString& key) {
         QStringList values;
-        for (const QJsonValue& v : QJsonDocument::fromJson(cli.run(lib.dir.path(), args).out.toUtf8()).array())
+        for (const QJsonValue& v :
+             QJsonDocument::fromJson(cli.run(lib.dir.path(), args).out.toUtf8()).array())
             values << v.toObject()[key].toString();
         return values;
     };
