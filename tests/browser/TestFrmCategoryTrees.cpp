@@ -25,7 +25,7 @@ private slots:
     // request; the menu still opens, on the node moved to, once the list is filled.
     void rightClickOnAnotherNodeOpensTheMenu() {
         BrowserLibrary lib;
-        const int flowers = AddCategory(lib.conn(), 1, QStringLiteral("花"));
+        const int flowers = AddCategory(lib.conn(), 1, QStringLiteral("野花")); // after "全部图片" in pinyin
         lib.addPicture(flowers, "p");
         ShownMainWindow w;
         QCOMPARE(w.form.CurrentCategoryID(), 1);

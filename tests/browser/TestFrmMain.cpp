@@ -237,7 +237,7 @@ void TestFrmMain::viewSwitchReloads() {
 
 void TestFrmMain::doubleClick() {
     BrowserLibrary lib;
-    const int sub = AddCategory(lib.conn(), 1, QStringLiteral("空"));
+    const int sub = AddCategory(lib.conn(), 1, QStringLiteral("闲置")); // after "全部图片" in pinyin
     for (const char* title : {"a", "b", "c"})
         lib.addPicture(1, title);
     ShownMainWindow w;

@@ -109,7 +109,7 @@ void TestFrmMainImport::watchedFolderAtStart() {
     const QString picture = WriteJpeg(watched.filePath("watched.jpg"), Ramp(70, 50));
     const QString broken = WriteBytes(watched.filePath("broken.jpg"), "not a picture");
     const QString text = WriteBytes(watched.filePath("notes.txt"), "text");
-    const int other = AddCategory(library.conn(), 1, QStringLiteral("别的"));
+    const int other = AddCategory(library.conn(), 1, QStringLiteral("杂项")); // after "全部图片" in pinyin
     Global->UserWatch = "1";
     Global->WatchDir = watched.path();
 
