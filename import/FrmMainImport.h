@@ -41,7 +41,7 @@ public:
 
     // The open dialog, replaceable by tests. An empty list: cancelled.
     std::function<QStringList()> OpenPictures;
-    // The changes the watcher asks for; tests ask for none, which the system refuses.
+    // The changes the watcher asks for; tests ask for a set the system refuses.
     quint32 WatchEvents = TFileSysNotifyThread::DefaultFilter;
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
-// The order in which a Chinese reader expects names: Chinese by pinyin, Latin letters without
-// regard to case. The engine knows it only by name on a connection that registered it; the schema
-// never names it, so a library stays readable by any other client of the engine.
+// The order in which a Chinese reader expects names: Chinese by pinyin first, then Latin letters
+// without regard to case. The engine knows it only by name on a connection that registered it; the
+// schema never names it, so a library stays readable by any other client of the engine.
 
 #include <QString>
 

@@ -14,6 +14,8 @@
 #include <QMimeData>
 #include <QtTest>
 
+#include <sys/inotify.h>
+
 #include <optional>
 
 namespace {
@@ -159,7 +161,8 @@ void TestFrmMainImport::unwatchableFolderIsStillTakenIn() {
     const QString first = WriteJpeg(watched.filePath("first.jpg"), Ramp(70, 50));
     const QString second = WriteJpeg(watched.filePath("second.jpg"), Ramp(50, 70));
     Window window;
-    window.import.WatchEvents = 0;
+    // Asking to create and to extend a watch at once is refused.
+    window.import.WatchEvents = IN_CREATE | IN_MASK_CREATE | IN_MASK_ADD;
     Global->UserWatch = "1";
     Global->WatchDir = watched.path();
     window.import.StartWatch();

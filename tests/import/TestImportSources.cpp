@@ -47,14 +47,14 @@ void TestImportSources::pastedPictureFile() {
 // Qt matches them with letter case, so they spell out both cases of each letter.
 void TestImportSources::openDialogFilters() {
     const QStringList& filters = OpenPictureFilters();
-    QCOMPARE(filters.size(), 27);
+    QCOMPARE(filters.size(), 30);
     QVERIFY(filters[0].startsWith("一般图像文件 (*.tif;*.gif;*.jpg;"));
     QVERIFY(filters[0].endsWith(" *.[mM][pP][gG] *.[wW][mM][vV])"));
     QCOMPARE(filters[1], QStringLiteral("所有文件 (*.*) (*)"));
     QCOMPARE(filters[4], QStringLiteral("JPEG Bitmap (*.jpg;*.jpeg;*.jpe;*.jif) "
                                         "(*.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[jJ][pP][eE] *.[jJ][iI][fF])"));
     QCOMPARE(filters[16], QStringLiteral("JPEG2000 (*.jp2) (*.[jJ][pP]2)"));
-    QCOMPARE(filters[26], QStringLiteral("Windows Media Video (*.wmv) (*.[wW][mM][vV])"));
+    QCOMPARE(filters[29], QStringLiteral("Windows Media Video (*.wmv) (*.[wW][mM][vV])"));
 
     const QString general = filters[0].mid(filters[0].lastIndexOf('(') + 1).chopped(1);
     const auto shown = [&](const QString& name) {

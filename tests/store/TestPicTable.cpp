@@ -249,7 +249,8 @@ void TestPicTable::categoryGuards() {
     QStringList names;
     for (const Category& c : ListCategories(lib.conn))
         names << c.sType;
-    QCOMPARE(names, (QStringList{"全部图片", "改名"}));
+    // In pinyin order: gǎi before quán.
+    QCOMPARE(names, (QStringList{"改名", "全部图片"}));
 }
 
 QTEST_GUILESS_MAIN(TestPicTable)

@@ -35,8 +35,9 @@ void TestTextCollation::readingOrder_data() {
                                       << "上海";
     QTest::newRow("shang before tian") << "上海"
                                        << "天津";
-    QTest::newRow("Latin before Chinese") << "Zoo"
-                                          << "北京";
+    // The Chinese order puts Chinese names before Latin ones.
+    QTest::newRow("Chinese before Latin") << "北京"
+                                          << "animals";
 }
 
 void TestTextCollation::readingOrder() {
@@ -62,8 +63,8 @@ void TestTextCollation::categoriesAndTitlesSortByIt() {
         row.PicName = name;
         InsertPicture(lib.conn, row, "P", "S");
     }
-    const QStringList categoryOrder{"animals", "Zoo", "北京", "全部图片", "上海", "天津"};
-    const QStringList titleOrder{"animals", "Zoo", "北京", "上海", "天津"};
+    const QStringList categoryOrder{"北京", "全部图片", "上海", "天津", "animals", "Zoo"};
+    const QStringList titleOrder{"北京", "上海", "天津", "animals", "Zoo"};
     QStringList categories;
     for (const Category& c : ListCategories(lib.conn))
         categories << c.sType;
@@ -93,7 +94,7 @@ void TestTextCollation::stockClientReadsTheLibrary() {
     const QString shell = QStandardPaths::findExecutable("sqlcipher");
     if (shell.isEmpty()) QSKIP("the sqlcipher shell is not installed");
     LibraryFixture lib;
-    for (const QString& name : {"animals", "Zoo"})
+    for (const char* name : {"animals", "Zoo"})
         AddCategory(lib.conn, 1, name);
     ListCategories(lib.conn);
     lib.conn.close();
