@@ -147,6 +147,13 @@ void PictureListModel::removeRun(int first, int last) {
     endRemoveRows();
 }
 
+void PictureListModel::UpdateRow(const PicRow& row) {
+    const int i = IndexOf(row.ID);
+    if (i < 0) return;
+    rows_[size_t(i)] = row;
+    emit dataChanged(index(i, 0), index(i, ColumnCount - 1));
+}
+
 void PictureListModel::SetThumbnail(int id, const QImage& thumbnail) {
     if (IndexOf(id) < 0) return;
     forgetThumbnail(id);

@@ -56,6 +56,8 @@ public:
     int FillListItem(const PicRow& row);
     // Removes the items of these IDs; unknown IDs are passed over. Returns how many went.
     int RemoveIds(const QList<int>& ids);
+    // A row changed elsewhere (texts edited in the viewer, a saved edit): its item shows it now.
+    void UpdateRow(const PicRow& row);
     // A thumbnail made elsewhere (a new or edited picture); it replaces whatever the row showed.
     void SetThumbnail(int id, const QImage& thumbnail);
     int Count() const { return int(rows_.size()); }

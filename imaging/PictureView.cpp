@@ -48,6 +48,12 @@ void PictureView::Blank() {
     viewChanged();
 }
 
+void PictureView::ShowEdited(const QImage& edited) {
+    if (tool_ && edited.size() != state_.PictureSize()) SetMouseMode(mode_);
+    state_.ReplacePicture(edited);
+    PictureChanged();
+}
+
 void PictureView::PictureChanged() {
     painter_.Invalidate();
     viewChanged();

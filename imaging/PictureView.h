@@ -33,6 +33,8 @@ public:
     void Blank();
     // The working copy was changed in place (an edit); repaint it.
     void PictureChanged();
+    // An edit's result replaces the working copy (see PictureViewState::ReplacePicture).
+    void ShowEdited(const QImage& edited);
 
     double Zoom() const { return state_.Zoom(); }
     void SetZoom(double percent);

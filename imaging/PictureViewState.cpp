@@ -1,6 +1,6 @@
 #include "imaging/PictureViewState.h"
 
-#include <QPainter>
+#include "imaging/PictureOps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +23,13 @@ void PictureViewState::SetPicture(const QImage& picture, QSize logicalSize) {
     size_ = logicalSize.isEmpty() ? picture.size() : logicalSize;
     layers_.clear();
     Selection.Clear();
+    clampOrigin();
+}
+
+void PictureViewState::ReplacePicture(const QImage& edited) {
+    if (edited.size() != size_) Selection.Clear();
+    picture_ = edited;
+    size_ = edited.size();
     clampOrigin();
 }
 
@@ -143,20 +150,8 @@ int PictureViewState::LayerAt(QPointF picture) const {
     return 0;
 }
 
-QImage PictureViewState::Composed() const {
-    if (layers_.empty() || picture_.isNull()) return picture_;
-    QImage composed = picture_.convertToFormat(QImage::Format_RGB32);
-    QPainter p(&composed);
-    p.setClipRect(composed.rect());
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // A stand-in is smaller than the picture; layers are placed in picture pixels.
-    p.scale(double(picture_.width()) / size_.width(), double(picture_.height()) / size_.height());
-    for (const ViewLayer& layer : layers_)
-        p.drawImage(QRectF(layer.rect), layer.image);
-    return composed;
-}
-
 void PictureViewState::MergeLayers() {
-    picture_ = Composed();
+    for (const ViewLayer& layer : layers_)
+        picture_ = MergeLayer(picture_, layer.image, layer.rect);
     layers_.clear();
 }

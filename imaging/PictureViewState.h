@@ -28,6 +28,9 @@ public:
     void SetPicture(const QImage& picture, QSize logicalSize = QSize());
     // The full-resolution picture for a stand-in of the same logical size; false when the size differs.
     bool ReplaceStandIn(const QImage& full);
+    // An edit's result replaces the working copy. Layers stay; the selection stays only when the
+    // size did, since it no longer fits a turned or cropped picture.
+    void ReplacePicture(const QImage& edited);
     void Blank();
     const QImage& Picture() const { return picture_; }
     QSize PictureSize() const { return size_; }
@@ -75,10 +78,9 @@ public:
     QRect LayerVisibleRect(int index) const;
     // The topmost layer (1 or more) under a picture point; 0 when none.
     int LayerAt(QPointF picture) const;
-    // Draws every layer into the working copy and drops them.
+    // Draws every layer into the working copy and drops them. The working copy must be the full
+    // picture, not a stand-in: layers are placed in picture pixels.
     void MergeLayers();
-    // The working copy with the layers drawn on it, as printed or exported.
-    QImage Composed() const;
 
     PictureSelection Selection;
 

@@ -28,10 +28,12 @@ QLabel* PictureLabel(QWidget* parent) {
 
 PreviewDialog::PreviewDialog(const QImage& picture, const QImage& mask, bool lockPreview, QWidget* parent)
     : QDialog(parent), picture_(picture), mask_(mask) {
-    const QSize shown = picture.size().scaled(PreviewSide, PreviewSide, Qt::KeepAspectRatio).expandedTo({1, 1});
+    const QSize shown =
+        picture.size().scaled(PreviewSide, PreviewSide, Qt::KeepAspectRatio).expandedTo({1, 1});
     const bool shrink = picture.width() > PreviewSide || picture.height() > PreviewSide;
     small_ = shrink ? picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : picture;
-    if (!mask.isNull()) smallMask_ = shrink ? mask.scaled(shown, Qt::IgnoreAspectRatio, Qt::FastTransformation) : mask;
+    if (!mask.isNull())
+        smallMask_ = shrink ? mask.scaled(shown, Qt::IgnoreAspectRatio, Qt::FastTransformation) : mask;
 
     pages_ = new QTabWidget(this);
     before_ = PictureLabel(this);
@@ -100,7 +102,8 @@ void PreviewDialog::RefreshPreview() {
     const int page = pages_->currentIndex();
     if (page < 0 || page >= int(operations_.size())) return;
     const QImage shown = operations_[size_t(page)](small_, smallMask_);
-    after_->setPixmap(QPixmap::fromImage(shown.scaled(after_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    after_->setPixmap(
+        QPixmap::fromImage(shown.scaled(after_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void PreviewDialog::accept() {

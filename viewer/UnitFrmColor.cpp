@@ -47,7 +47,8 @@ TFrmColor::TFrmColor(const QImage& picture, const QImage& mask, bool lockPreview
 
     QWidget* equalize = NewPage(form);
     form->addRow(new QLabel(QStringLiteral("按所选区域的直方图均衡每个颜色通道。")));
-    AddPage(QStringLiteral("均衡化"), equalize, [](const QImage& p, const QImage& m) { return Equalize(p, m); });
+    AddPage(QStringLiteral("均衡化"), equalize,
+            [](const QImage& p, const QImage& m) { return Equalize(p, m); });
 
     QWidget* fft = NewPage(form);
     auto* pass = Watched(new QComboBox);
@@ -55,8 +56,8 @@ TFrmColor::TFrmColor(const QImage& picture, const QImage& mask, bool lockPreview
     form->addRow(QStringLiteral("滤波"), pass);
     QSpinBox* cutoff = Watched(AddSlider(form, QStringLiteral("截止频率 (%)"), 1, 100, 20));
     AddPage(QStringLiteral("FFT"), fft, [pass, cutoff](const QImage& p, const QImage& m) {
-        return FftFilter(p, pass->currentIndex() == 0 ? FftPass::LowPass : FftPass::HighPass, cutoff->value() / 100.0,
-                         m);
+        return FftFilter(p, pass->currentIndex() == 0 ? FftPass::LowPass : FftPass::HighPass,
+                         cutoff->value() / 100.0, m);
     });
 
     QWidget* gamma = NewPage(form);

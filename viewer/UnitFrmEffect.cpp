@@ -55,8 +55,8 @@ TFrmEffect::TFrmEffect(const QImage& picture, const QImage& mask, bool lockPrevi
     QSpinBox* refraction = Watched(AddSlider(form, QStringLiteral("折射 (%)"), 100, 500, 200));
     AddPage(QStringLiteral("透镜"), lens, [lx, ly, radius, refraction](const QImage& p, const QImage& m) {
         const QPointF centre(p.width() * lx->value() / 100.0, p.height() * ly->value() / 100.0);
-        return Lens(p, centre, qMin(p.width(), p.height()) * radius->value() / 200.0, refraction->value() / 100.0,
-                    m);
+        return Lens(p, centre, qMin(p.width(), p.height()) * radius->value() / 200.0,
+                    refraction->value() / 100.0, m);
     });
 
     QWidget* wave = NewPage(form);
@@ -65,14 +65,14 @@ TFrmEffect::TFrmEffect(const QImage& picture, const QImage& mask, bool lockPrevi
     QSpinBox* phase = Watched(AddSlider(form, QStringLiteral("相位"), 0, 360, 0));
     AddPage(QStringLiteral("波浪"), wave, [amplitude, wavelength, phase](const QImage& p, const QImage& m) {
         const int side = qMax(p.width(), p.height());
-        return Wave(p, side * amplitude->value() / 1000, qMax(1, side * wavelength->value() / 100), phase->value(),
-                    m);
+        return Wave(p, side * amplitude->value() / 1000, qMax(1, side * wavelength->value() / 100),
+                    phase->value(), m);
     });
 
     QWidget* morph = NewPage(form);
     auto* op = Watched(new QComboBox);
-    op->addItems({QStringLiteral("腐蚀"), QStringLiteral("膨胀"), QStringLiteral("开运算"), QStringLiteral("闭运算"),
-                  QStringLiteral("中值")});
+    op->addItems({QStringLiteral("腐蚀"), QStringLiteral("膨胀"), QStringLiteral("开运算"),
+                  QStringLiteral("闭运算"), QStringLiteral("中值")});
     form->addRow(QStringLiteral("滤镜"), op);
     QSpinBox* size = Watched(AddSlider(form, QStringLiteral("窗口大小"), 1, 15, 3));
     size->setSingleStep(2);

@@ -183,11 +183,9 @@ void TFrmView::BuildToolBars() {
     BtnUndo = AddButton(tool2, QStringLiteral("取消操作"), ViewerToolIcon(ViewerIcon::Undo));
     BtnReset = AddButton(tool2, QStringLiteral("还原"), ViewerToolIcon(ViewerIcon::Restore));
     BtnSave = AddButton(tool2, QStringLiteral("保存"), ViewerToolIcon(ViewerIcon::Save));
-    // The editing commands come with the editing work; until then their buttons do nothing.
-    for (QAction* editing :
-         {BtnCopyPic, BtnPaste, BtnRLeft, BtnRRight, BtnRotate, BtnFlip1, BtnFlip2, BtnResize, BtnBorder,
-          BtnContrast, BtnGray, BtnBW, BtnColor, btnEffect, BtnCrop, BtnText, BtnUndo, BtnReset, BtnSave})
-        editing->setEnabled(false);
+    // The text tool comes with its own work; until then its button does nothing.
+    BtnText->setEnabled(false);
+    BtnUndo->setEnabled(false);
 
     connect(BtnAdd, &QAction::triggered, this, &TFrmView::BtnAddClick);
     connect(BtnDel, &QAction::triggered, this, &TFrmView::BtnDelClick);
@@ -195,6 +193,19 @@ void TFrmView::BuildToolBars() {
     connect(BtnProp, &QAction::triggered, this, &TFrmView::BtnPropClick);
     connect(BtnCopy, &QAction::triggered, this, &TFrmView::BtnCopyClick);
     connect(btnPasteNew, &QAction::triggered, this, &TFrmView::btnPasteNewClick);
+    connect(BtnCopyPic, &QAction::triggered, this, &TFrmView::BtnCopyPicClick);
+    connect(BtnPaste, &QAction::triggered, this, &TFrmView::BtnPasteClick);
+    for (QAction* change : {BtnRLeft, BtnRRight, BtnFlip1, BtnFlip2, BtnContrast, BtnGray, BtnBW})
+        connect(change, &QAction::triggered, this, [this, change] { BtnCHGClick(change); });
+    connect(BtnRotate, &QAction::triggered, this, &TFrmView::BtnRotateClick);
+    connect(BtnResize, &QAction::triggered, this, &TFrmView::BtnResizeClick);
+    connect(BtnBorder, &QAction::triggered, this, &TFrmView::BtnBorderClick);
+    connect(BtnColor, &QAction::triggered, this, &TFrmView::BtnColorClick);
+    connect(btnEffect, &QAction::triggered, this, &TFrmView::BtnEffectClick);
+    connect(BtnCrop, &QAction::triggered, this, &TFrmView::BtnCropClick);
+    connect(BtnUndo, &QAction::triggered, this, &TFrmView::BtnUndoClick);
+    connect(BtnReset, &QAction::triggered, this, &TFrmView::BtnResetClick);
+    connect(BtnSave, &QAction::triggered, this, &TFrmView::BtnSaveClick);
 }
 
 void TFrmView::BuildZoomMenu() {

@@ -3,8 +3,10 @@
 // show with its transitions, the properties panel, zoom, full screen and the view tools. Library
 // commands are carried out by the main window's own handlers. The handlers are grouped by file:
 // UnitFrmView.cpp (window), ...Load.cpp (showing and walking), ...Zoom.cpp (zoom, full screen,
-// keys), ...Tools.cpp (mouse tools and view commands), ...Commands.cpp (library commands).
+// keys), ...Tools.cpp (mouse tools and view commands), ...Commands.cpp (library commands),
+// ...Edit.cpp (the picture commands of the second tool bar), ...Save.cpp (the save).
 
+#include "imaging/UndoStep.h"
 #include "store/PicTable.h"
 #include "viewer/ShownPicture.h"
 
@@ -26,6 +28,8 @@ class QMenu;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class PreviewDialog;
+class TFrmBorder;
 class TFrmMain;
 class TFrmNav;
 class TRulerBox;
@@ -90,6 +94,19 @@ public slots:
     void BtnExportClick();
     void BtnExploreClick();
     void FormKeyDown(int key);
+    // Picture commands (UnitFrmViewEdit.cpp, UnitFrmViewSave.cpp).
+    void BtnCHGClick(QObject* sender);
+    void BtnRotateClick();
+    void BtnResizeClick();
+    void BtnBorderClick();
+    void BtnColorClick();
+    void BtnEffectClick();
+    void BtnCropClick();
+    void BtnPasteClick();
+    void BtnCopyPicClick();
+    void BtnUndoClick();
+    void BtnResetClick();
+    void BtnSaveClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -117,6 +134,15 @@ private:
     void TakeFocusedItem();
     int ZoomPctFor(const QString& mode) const;
     void restoreZoomItem();
+    bool HasPicture() const;
+    QImage SelectionMask() const;
+    // Shows an edit's result as the working copy, after keeping `before` as the undo step when
+    // asked; a picture that could not be made (no memory) is reported and changes nothing.
+    void ShowEdit(const QImage& before, const QImage& edited, bool undoStep);
+    // OK in the colour or effect dialog: its result becomes the working copy with an undo step.
+    bool ConfirmPreview(PreviewDialog& dialog, const QImage& picture);
+    // Back to the move tool from the text tool (its layer dropped or merged by the caller).
+    void LeaveTextTool();
 
     TFrmMain& main_;
     int curItem_ = -1; // index of CurItem in the main list; -1 for none
@@ -136,6 +162,8 @@ private:
     QAction* chosenZoomItem_ = nullptr;
     const QEvent* keyInHand_ = nullptr; // the key press being handed up the parents
     int helpOpacity_ = 0;
+    UndoStep undo_;
+    bool lockPreview_ = false; // the preview dialogs' "lock preview" box
 
 public:
     // Components.
@@ -169,6 +197,7 @@ public:
     std::array<QAction*, 13> ZMX{};
     QActionGroup* ZoomGroup = nullptr;
     TFrmNav* NavWindow = nullptr;
+    TFrmBorder* BorderDialog = nullptr; // made at the first border command, then reused
 };
 
 // The viewer window of the moment; none while no viewer is open.

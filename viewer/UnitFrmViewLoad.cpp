@@ -46,6 +46,7 @@ void TFrmView::LoadPicture() {
     // The frame on screen now is where the transition starts.
     ImageEnView1->PrepareTransition();
     ImageEnView1->Blank();
+    undo_.Drop();
     fullDecode_->disconnect(this);
     fullDecode_->deleteLater();
     fullDecode_ = new QFutureWatcher<DecodedPicture>(this);
@@ -239,6 +240,7 @@ void TFrmView::PostPending() {
     rowEdited_ = false;
     try {
         SavePicTexts(DM->Conn, *row_);
+        main_.List().UpdateRow(*row_);
     } catch (const DbError& e) {
         ShowMsg(e.message);
     }
@@ -247,6 +249,10 @@ void TFrmView::PostPending() {
 void TFrmView::EndTextMode() {
     if (ImageEnView1->State().LayerCount() < 2) return;
     ImageEnView1->State().RemoveLayer(1);
+    LeaveTextTool();
+}
+
+void TFrmView::LeaveTextTool() {
     BtnText->setChecked(false);
     BtnSelect[0]->setChecked(true);
     ImageEnView1->SetMouseMode(PictureView::MouseMode::ZoomScroll);
@@ -254,6 +260,5 @@ void TFrmView::EndTextMode() {
 }
 
 void TFrmView::UpdateUndoButtons() {
-    // No editing command keeps an undo step yet.
-    BtnUndo->setEnabled(false);
+    BtnUndo->setEnabled(undo_.HasStep());
 }

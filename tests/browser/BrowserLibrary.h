@@ -37,6 +37,10 @@ struct BrowserLibrary {
                    const QString& sizeX = QStringLiteral("12.5")) {
         QImage image(size, QImage::Format_RGB32);
         image.fill(colour);
+        return addPicture(tid, title, image, sizeX);
+    }
+    int addPicture(int tid, const QString& title, const QImage& image,
+                   const QString& sizeX = QStringLiteral("12.5")) {
         const EncodedPicture encoded = EncodePicture(image, SizeLimit{}, Global->PicKey);
         PicRow row;
         row.TID = tid;

@@ -29,6 +29,7 @@ private slots:
     void viewerStepsReachZero();
     void layersAreClippedAndWhiteIsTransparent();
     void standInIsReplacedOnlyBySameSize();
+    void editKeepsTheSelectionOnlyAtTheSameSize();
     void paintingAtHighZoomDrawsTheVisiblePart();
 };
 
@@ -138,13 +139,12 @@ void TestPictureViewState::layersAreClippedAndWhiteIsTransparent() {
     QCOMPARE(s.LayerVisibleRect(layer), QRect(30, 0, 10, 20));
     QCOMPARE(s.LayerAt(QPointF(35, 5)), 1);
     QCOMPARE(s.LayerAt(QPointF(45, 5)), 0); // outside the picture
-    const QImage composed = s.Composed();
-    QCOMPARE(composed.size(), QSize(40, 30));
-    QCOMPARE(composed.pixel(31, 1), qRgb(0, 0, 255)); // white let the picture through
-    QCOMPARE(composed.pixel(36, 6), qRgb(255, 0, 0)); // stretched to its display size
     s.MergeLayers();
     QCOMPARE(s.LayerCount(), 1);
-    QCOMPARE(s.Picture().pixel(31, 1), qRgb(0, 0, 255));
+    const QImage merged = s.Picture();
+    QCOMPARE(merged.size(), QSize(40, 30));
+    QCOMPARE(merged.pixel(31, 1), qRgb(0, 0, 255)); // white let the picture through
+    QCOMPARE(merged.pixel(36, 6), qRgb(255, 0, 0)); // stretched to its display size
 }
 
 void TestPictureViewState::standInIsReplacedOnlyBySameSize() {
@@ -154,6 +154,20 @@ void TestPictureViewState::standInIsReplacedOnlyBySameSize() {
     QCOMPARE(s.PictureSize(), QSize(200, 160));
     QVERIFY(!s.ReplaceStandIn(Filled(QSize(100, 80), Qt::red)));
     QVERIFY(s.ReplaceStandIn(Filled(QSize(200, 160), Qt::green)));
+    QVERIFY(!s.IsStandIn());
+}
+
+void TestPictureViewState::editKeepsTheSelectionOnlyAtTheSameSize() {
+    PictureViewState s;
+    s.SetPicture(Filled(QSize(40, 30), Qt::red));
+    QPainterPath square;
+    square.addRect(5, 5, 10, 10);
+    s.Selection.SetShape(square);
+    s.ReplacePicture(Filled(QSize(40, 30), Qt::green));
+    QCOMPARE(s.Selection.BoundingRect(), QRect(5, 5, 10, 10));
+    s.ReplacePicture(Filled(QSize(30, 40), Qt::green)); // turned: the shape no longer fits
+    QVERIFY(s.Selection.IsEmpty());
+    QCOMPARE(s.PictureSize(), QSize(30, 40));
     QVERIFY(!s.IsStandIn());
 }
 

@@ -1,12 +1,23 @@
-// The colour and effect dialogs: live preview behind the lock box, OK runs the page's operation on
-// the whole picture (in the selection), cancel hands nothing back.
+// The editing dialogs. Colour and effect: live preview behind the lock box, OK runs the page's
+// operation on the whole picture (in the selection), cancel hands nothing back. Resize: previews
+// resample the result further, reset starts again, OK resamples. Rotate: the preview turns the
+// picture as handed over. Border: a double-click on a colour confirms it.
 
 #include "imaging/ColorAdjust.h"
+#include "imaging/PictureView.h"
+#include "imaging/Resample.h"
+#include "viewer/HsvBox.h"
+#include "viewer/UnitFrmBorder.h"
 #include "viewer/UnitFrmColor.h"
 #include "viewer/UnitFrmEffect.h"
+#include "viewer/UnitFrmResize.h"
+#include "viewer/UnitFrmRotate.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
@@ -42,6 +53,9 @@ private slots:
     void previewFollowsTheLockBox();
     void okRunsThePageInTheSelection();
     void effectPagesAndCancel();
+    void resizePreviewsResampleTheResult();
+    void rotatePreviewTurnsThePicture();
+    void borderDoubleClickConfirmsTheColour();
 };
 
 void TestFrmEditDialogs::previewFollowsTheLockBox() {
@@ -86,6 +100,68 @@ void TestFrmEditDialogs::effectPagesAndCancel() {
     QVERIFY(dialog.Result().isNull());
     dialog.accept();
     QCOMPARE(dialog.Result().size(), QSize(200, 300));
+}
+
+void TestFrmEditDialogs::resizePreviewsResampleTheResult() {
+    // One-pixel stripes: a half-size round trip with "None" cannot give them back.
+    QImage stripes(40, 20, QImage::Format_RGB32);
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 20; ++y)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    TFrmResize dialog(stripes);
+    dialog.show();
+    QCOMPARE(dialog.Edit1->value(), 40);
+    QCOMPARE(dialog.Edit2->value(), 20);
+    QCOMPARE(dialog.ComboBox1->currentText(), QStringLiteral("None"));
+    dialog.Edit1->setValue(20);
+    QCOMPARE(dialog.Edit2->value(), 10);
+    dialog.PeviewButton->click();
+    QCOMPARE(dialog.Result().size(), QSize(20, 10));
+    dialog.Edit1->setValue(40);
+    dialog.PeviewButton->click();
+    QCOMPARE(dialog.Result().size(), QSize(40, 20));
+    QVERIFY(dialog.Result() != stripes); // resampled from the half-size result: coarse
+    dialog.ResetBtn->click();
+    QCOMPARE(dialog.Result().convertToFormat(QImage::Format_RGB32), stripes);
+    QCOMPARE(dialog.ImageEnView2->toolTip(), QStringLiteral("缩放 (100.00%)"));
+    // OK without a preview still resamples to the typed size with the chosen filter.
+    dialog.CheckBox1->setChecked(false);
+    dialog.Edit1->setValue(30);
+    dialog.ComboBox1->setCurrentText(QStringLiteral("Lanczos3"));
+    QCOMPARE(dialog.Edit2->value(), 20);
+    dialog.Button1->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.Result(), Resample(stripes, QSize(30, 20), ResampleFilter::Lanczos3));
+}
+
+void TestFrmEditDialogs::rotatePreviewTurnsThePicture() {
+    QImage blue(60, 40, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    TFrmRotate dialog(blue);
+    const PictureViewState& preview = dialog.ImageEnView1->State();
+    QCOMPARE(preview.Picture(), blue);
+    dialog.TrackBar1->setValue(45);
+    QCOMPARE(dialog.Angle(), 45);
+    QVERIFY(preview.PictureSize().width() > 60 && preview.PictureSize().height() > 40);
+    QCOMPARE(preview.Picture().pixel(0, 0), qRgb(255, 255, 255));
+    dialog.TrackBar1->setValue(0);
+    QCOMPARE(preview.Picture(), blue);
+}
+
+void TestFrmEditDialogs::borderDoubleClickConfirmsTheColour() {
+    TFrmBorder dialog;
+    QCOMPARE(dialog.BorderWidth(), 5);
+    QCOMPARE(dialog.Colour().rgb(), qRgb(0, 0, 0));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Top right of the field: full saturation and value of hue 0.
+    const QPoint at(dialog.HSVBox1->width() - 30, 0);
+    QTest::mouseDClick(dialog.HSVBox1, Qt::LeftButton, {}, at);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+    const QColor chosen = dialog.Colour();
+    QCOMPARE(chosen.hsvHue(), 0);
+    QVERIFY2(chosen.red() > 200 && chosen.green() < 40 && chosen.value() == 255, qPrintable(chosen.name()));
 }
 
 QTEST_MAIN(TestFrmEditDialogs)

@@ -7,8 +7,8 @@
 #include "imaging/PictureView.h"
 #include "imaging/Transitions.h"
 #include "tests/browser/BrowserLibrary.h"
-#include "tests/browser/MainWindowFixture.h"
 #include "tests/shell/ShowMsgRecorder.h"
+#include "tests/viewer/ViewerFixture.h"
 #include "viewer/UnitFrmView.h"
 
 #include <QAction>
@@ -24,33 +24,6 @@
 #include <optional>
 
 namespace {
-// The main window with its list filled, and a viewer opened on the focused item.
-struct Viewer {
-    ShownMainWindow main;
-    std::optional<TFrmView> view;
-
-    explicit Viewer(int focus = 0) {
-        main.form.SelectItem(focus);
-        open();
-    }
-    void open() {
-        view.emplace(main.form);
-        view->resize(640, 480);
-        view->show();
-        if (!QTest::qWaitForWindowExposed(&*view)) qFatal("viewer not exposed");
-        waitShown();
-    }
-    void waitShown() {
-        if (!QTest::qWaitFor([&] { return !view->ImageEnView1->State().IsEmpty() || !view->HasItem(); },
-                             10000))
-            qFatal("picture not shown");
-    }
-    QString panel(int i) const { return view->StatusPanels[size_t(i)]->text(); }
-    QString title() const { return panel(1); }
-    void key(Qt::Key k) { QTest::keyClick(view->ImageEnView1->viewport(), k); }
-    QImage shown() { return view->WorkingCopy(); }
-};
-
 void WriteZoomPrefs(const BrowserLibrary& lib, const QString& zoom, const QString& effect) {
     QSettings prefs(lib.prefsFile(), QSettings::IniFormat);
     prefs.setValue("Zoom", zoom);
@@ -256,6 +229,7 @@ void TestFrmView::remarkEditIsStoredAsTyped() {
     v.view->BtnShowClick(v.view->BtnNext);
     QCOMPARE(v.title(), QStringLiteral("two"));
     QCOMPARE(ReadPicRow(lib.conn(), first)->Memo2, typed);
+    QCOMPARE(v.main.form.List().Row(0).Memo2, typed); // the main list shows it without a reload
     QCOMPARE(v.view->EditMemo[1]->text(), QString());
 }
 

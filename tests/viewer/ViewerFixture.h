@@ -1,0 +1,37 @@
+#pragma once
+// The main window with its list filled, and a viewer opened on the focused item.
+
+#include "imaging/PictureView.h"
+#include "tests/browser/MainWindowFixture.h"
+#include "viewer/UnitFrmView.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <optional>
+
+struct Viewer {
+    ShownMainWindow main;
+    std::optional<TFrmView> view;
+
+    explicit Viewer(int focus = 0) {
+        main.form.SelectItem(focus);
+        open();
+    }
+    void open() {
+        view.emplace(main.form);
+        view->resize(640, 480);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(&*view)) qFatal("viewer not exposed");
+        waitShown();
+    }
+    void waitShown() {
+        if (!QTest::qWaitFor([&] { return !view->ImageEnView1->State().IsEmpty() || !view->HasItem(); },
+                             10000))
+            qFatal("picture not shown");
+    }
+    QString panel(int i) const { return view->StatusPanels[size_t(i)]->text(); }
+    QString title() const { return panel(1); }
+    void key(Qt::Key k) { QTest::keyClick(view->ImageEnView1->viewport(), k); }
+    QImage shown() { return view->WorkingCopy(); }
+};

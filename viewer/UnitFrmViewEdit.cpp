@@ -1,0 +1,176 @@
+// The picture commands of the second tool bar: each changes the working copy, most of them after
+// keeping it as the one undo step. Nothing reaches the library before the save.
+
+#include "imaging/PictureOps.h"
+#include "imaging/PictureView.h"
+#include "imaging/Selection.h"
+#include "shell/ShowMsg.h"
+#include "shell/UnitLib.h"
+#include "viewer/UnitFrmBorder.h"
+#include "viewer/UnitFrmColor.h"
+#include "viewer/UnitFrmEffect.h"
+#include "viewer/UnitFrmResize.h"
+#include "viewer/UnitFrmRotate.h"
+#include "viewer/UnitFrmView.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+// The preview dialogs' size at 96 dots per inch, scaled to the screen.
+QSize PreviewDialogSize(const QWidget* window) {
+    const double scale = window->logicalDpiX() / 96.0;
+    return QSize(int(536 * scale), int(421 * scale));
+}
+} // namespace
+
+bool TFrmView::HasPicture() const {
+    return curItem_ >= 0 && !ImageEnView1->State().IsEmpty();
+}
+
+QImage TFrmView::SelectionMask() const {
+    const PictureViewState& state = ImageEnView1->State();
+    return state.Selection.Mask(state.PictureSize());
+}
+
+void TFrmView::ShowEdit(const QImage& before, const QImage& edited, bool undoStep) {
+    if (edited.isNull()) {
+        ShowMsg(QStringLiteral("内存不足，图片未改变"));
+        return;
+    }
+    if (undoStep) undo_.Take(before);
+    const bool resized = edited.size() != ImageEnView1->State().PictureSize();
+    ImageEnView1->ShowEdited(edited);
+    if (resized) ApplyZoomMode();
+}
+
+void TFrmView::BtnCHGClick(QObject* sender) {
+    if (!HasPicture()) return;
+    EndTextMode();
+    const QImage picture = WorkingCopy();
+    QImage edited;
+    if (sender == BtnRLeft || sender == BtnRRight)
+        edited = RotatePicture(picture, IIF(sender == BtnRLeft, -90, 90));
+    else if (sender == BtnFlip1)
+        edited = FlipHorizontal(picture);
+    else if (sender == BtnFlip2)
+        edited = FlipVertical(picture);
+    else if (sender == BtnGray)
+        edited = ToGrey(picture, SelectionMask());
+    else if (sender == BtnBW)
+        edited = ToBlackWhite(picture);
+    else if (sender == BtnContrast)
+        edited = Contrast(picture, 50, SelectionMask());
+    else
+        return;
+    ShowEdit(picture, edited, true);
+    UpdateUndoButtons();
+}
+
+void TFrmView::BtnRotateClick() {
+    if (!HasPicture()) return;
+    EndTextMode();
+    const QImage picture = WorkingCopy();
+    TFrmRotate dialog(picture, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    ShowEdit(picture, RotatePicture(picture, dialog.Angle()), true);
+    UpdateUndoButtons();
+}
+
+void TFrmView::BtnResizeClick() {
+    if (!HasPicture()) return;
+    EndTextMode();
+    const QImage picture = WorkingCopy();
+    TFrmResize dialog(picture, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // No undo step: undo goes back past the resize to the step before it.
+    ShowEdit(picture, dialog.Result(), false);
+    UpdateUndoButtons();
+}
+
+void TFrmView::BtnBorderClick() {
+    if (!HasPicture()) return;
+    EndTextMode();
+    // One dialog per window, so the next border starts from the width and colour used last.
+    if (!BorderDialog) BorderDialog = new TFrmBorder(this);
+    if (BorderDialog->exec() != QDialog::Accepted) return;
+    const QImage picture = WorkingCopy();
+    ShowEdit(picture, AddBorder(picture, BorderDialog->BorderWidth(), BorderDialog->Colour()), true);
+    UpdateUndoButtons();
+}
+
+bool TFrmView::ConfirmPreview(PreviewDialog& dialog, const QImage& picture) {
+    dialog.resize(PreviewDialogSize(this));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    lockPreview_ = dialog.LockPreview();
+    ShowEdit(picture, dialog.Result(), true);
+    return true;
+}
+
+void TFrmView::BtnColorClick() {
+    if (!HasPicture()) return;
+    EndTextMode();
+    const QImage picture = WorkingCopy();
+    lockPreview_ = true;
+    TFrmColor dialog(picture, SelectionMask(), lockPreview_, this);
+    ConfirmPreview(dialog, picture);
+    UpdateUndoButtons();
+}
+
+void TFrmView::BtnEffectClick() {
+    if (!HasPicture()) return;
+    EndTextMode();
+    const QImage picture = WorkingCopy();
+    TFrmEffect dialog(picture, SelectionMask(), lockPreview_, this);
+    if (ConfirmPreview(dialog, picture)) UpdateUndoButtons();
+}
+
+void TFrmView::BtnCropClick() {
+    if (!HasPicture()) return;
+    EndTextMode();
+    const QImage picture = WorkingCopy();
+    const QRect bounds = SelectionBounds(SelectionMask());
+    if (bounds.isEmpty()) {
+        ShowMsg(QStringLiteral("请先选中区域"));
+        return;
+    }
+    ShowEdit(picture, CropPicture(picture, bounds), false);
+    UpdateUndoButtons();
+    ImageEnView1->Deselect();
+    BtnSelect[0]->setChecked(true);
+    BtnSelectClick(BtnSelect[0]);
+}
+
+void TFrmView::BtnPasteClick() {
+    if (!HasPicture()) return;
+    const QImage pasted = QGuiApplication::clipboard()->image();
+    if (pasted.isNull()) {
+        ShowMsg(QStringLiteral("剪切板没有图片"));
+        return;
+    }
+    const QImage picture = WorkingCopy();
+    const QImage mask = SelectionMask();
+    ShowEdit(picture, PasteInto(picture, pasted, mask, SelectionBounds(mask)), true);
+    UpdateUndoButtons();
+}
+
+void TFrmView::BtnCopyPicClick() {
+    if (!HasPicture()) return;
+    EndTextMode();
+    const QImage picture = WorkingCopy();
+    const QRect bounds = SelectionBounds(SelectionMask());
+    QGuiApplication::clipboard()->setImage(bounds.isEmpty() ? picture : CropPicture(picture, bounds));
+}
+
+void TFrmView::BtnUndoClick() {
+    if (!undo_.HasStep()) return;
+    ShowEdit(QImage(), undo_.Restore(), false);
+    UpdateUndoButtons();
+}
+
+void TFrmView::BtnResetClick() {
+    if (curItem_ < 0) return;
+    LoadPicture();
+    ZMXClick(ZMX[10]);
+}
