@@ -1,5 +1,8 @@
 #include "browser/PictureBatch.h"
 
+#include "shell/FailureText.h"
+#include "store/DbError.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -26,7 +29,7 @@ void PictureBatch::step() {
             removed << action_(ids_[next++]);
         tx.commit();
     } catch (const DbError& e) {
-        error_ = e.message;
+        error_ = LibraryFailureText(e, conn_.path());
         finish();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "imaging/JpegCodec.h"
 #include "imaging/PictureWriter.h"
+#include "shell/FailureText.h"
 #include "shell/FileWrite.h"
 #include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"
@@ -39,12 +40,12 @@ int CopyMovePicture(DbConnection& conn, int id, int destination, CmOperation ope
 
 StoredJpeg ReadPictureJpeg(DbConnection& conn, int id) {
     const std::optional<PicRow> row = ReadPicRow(conn, id);
-    if (!row) return {{}, QStringLiteral("no such picture")};
+    if (!row) return {{}, QStringLiteral("no such picture"), QString()};
     const std::optional<QByteArray> stored = ReadPicData(conn, *row);
-    if (!stored) return {{}, QStringLiteral("no stored picture (its holder row is gone)")};
-    StoredJpeg result{DecryptPicStream(*stored), QString()};
-    if (!ReadJpegHeader(result.jpeg).ok())
-        return {{}, QStringLiteral("the stored picture does not decipher to a JPEG")};
+    // The holder row gone, or a stream that does not decipher to a JPEG.
+    const QString name = row->PicName.isEmpty() ? QString::number(id) : row->PicName;
+    StoredJpeg result{stored ? DecryptPicStream(*stored) : QByteArray(), QString(), name};
+    if (!ReadJpegHeader(result.jpeg).ok()) result.error = PictureReadFailureText(name);
     return result;
 }
 
@@ -89,14 +90,14 @@ QString ExportFileName(const PicRow& row) {
 
 QString ExportPicture(DbConnection& conn, int id, const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (!IsExportSuffix(suffix)) return QStringLiteral("unknown picture format: %1").arg(path);
+    if (!IsExportSuffix(suffix)) return QStringLiteral("“%1”不是可以导出的图片格式").arg(path);
     const StoredJpeg stored = ReadPictureJpeg(conn, id);
     if (!stored.ok()) return stored.error;
     const bool asStored = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
     // Decoded whole even when the stream is written as it is: a picture cut short or damaged is
     // never handed out as if it were complete. The smallest scale still reads every block.
     const JpegDecoded decoded = DecodeJpeg(stored.jpeg, asStored ? QSize(1, 1) : QSize());
-    if (!decoded.ok()) return QStringLiteral("the stored picture is damaged: %1").arg(decoded.error);
+    if (!decoded.ok()) return PictureReadFailureText(stored.name);
     // The stored stream as it is: a second JPEG pass would only lose detail.
     return asStored ? WriteNewFile(path, stored.jpeg) : WritePicture(decoded.image, path);
 }
@@ -112,7 +113,7 @@ ExportResult ExportPictures(DbConnection& conn, const QList<int>& ids, const QSt
             error = row ? ExportPicture(conn, id, path) : QStringLiteral("no such picture");
             if (error.isEmpty()) result.written << path;
         } catch (const DbError& e) {
-            error = e.message;
+            error = LibraryFailureText(e, conn.path());
         }
         if (!error.isEmpty()) result.failures << QStringLiteral("%1: %2").arg(id).arg(error);
     }

@@ -25,6 +25,7 @@ int CopyMovePicture(DbConnection& conn, int id, int destination, CmOperation ope
 struct StoredJpeg {
     QByteArray jpeg;
     QString error; // empty on success
+    QString name;  // the row's title (its ID when it has none), for messages
     bool ok() const { return error.isEmpty(); }
 };
 StoredJpeg ReadPictureJpeg(DbConnection& conn, int id);

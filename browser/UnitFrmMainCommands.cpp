@@ -5,6 +5,7 @@
 #include "browser/PictureCommands.h"
 #include "browser/UnitFrmMain.h"
 #include "browser/UnitFrmcm.h"
+#include "shell/FailureText.h"
 #include "shell/ShowMsg.h"
 #include "store/SafeFileName.h"
 #include "store/UnitDM.h"
@@ -76,7 +77,7 @@ void TFrmMain::BtnCopyClick() {
         destination = dialog.Destination();
         operation = dialog.Operation();
     } catch (const DbError& e) {
-        ShowMsg(e.message);
+        ShowLibraryFailure(e);
         return;
     }
     if (destination == 0 || destination == CurrentCategoryID()) return;
@@ -136,7 +137,7 @@ void TFrmMain::BtnExportClick() {
             try {
                 error = ExportPicture(DM->Conn, ids.constFirst(), path);
             } catch (const DbError& e) {
-                error = e.message;
+                error = LibraryFailureText(e, DM->Conn.path());
             }
         }
         if (!error.isEmpty()) ShowMsg(QStringLiteral("导出失败：%1").arg(error));

@@ -25,7 +25,7 @@ void TFrmMain::N1Click() {
         if (!id) return;
         ReloadTree(*id);
     } catch (const DbError& e) {
-        ShowMsg(e.message);
+        ShowLibraryFailure(e);
         return;
     }
     ADO1AfterScroll();
@@ -38,7 +38,7 @@ void TFrmMain::N2Click() {
     try {
         if (RenameCategoryTo(DM->Conn, Tree1->CurrentID(), current, answer)) ReloadTree(Tree1->CurrentID());
     } catch (const DbError& e) {
-        ShowMsg(e.message);
+        ShowLibraryFailure(e);
     }
 }
 
@@ -54,7 +54,7 @@ void TFrmMain::N3Click() {
         }
         ReloadTree(CategoryAfterDelete(before, id));
     } catch (const DbError& e) {
-        ShowMsg(e.message);
+        ShowLibraryFailure(e);
         return;
     }
     ADO1AfterScroll();

@@ -1,5 +1,6 @@
 #include "import/ImportSources.h"
 
+#include "shell/FailureText.h"
 #include "shell/FileWrite.h"
 #include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"
@@ -88,14 +89,14 @@ QString SavePastedPicture(const QImage& picture, QString* error) {
         why = QStringLiteral("no picture");
     } else if (!CreatePrivateFile(path)) {
         // The clipboard's picture is the user's alone, like the library it goes into.
-        why = QStringLiteral("cannot create %1").arg(path);
+        why = LastWriteFailureText(path);
     } else if (!file.open(QIODevice::WriteOnly)) {
-        why = file.errorString();
+        why = LastWriteFailureText(path);
         file.remove();
     } else {
         QImageWriter writer(&file, "bmp");
         if (writer.write(picture) && file.flush()) return path;
-        why = writer.errorString();
+        why = LastWriteFailureText(path);
         file.remove();
     }
     if (error) *error = why;

@@ -1,11 +1,11 @@
 #include "shell/FileWrite.h"
 
+#include "shell/FailureText.h"
+
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,13 +36,13 @@ QString WriteNewFile(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
     // A new name of the folder's own, made exclusively: nothing there is written through.
     QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    if (!file.open()) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    if (!file.open()) return LastWriteFailureText(path);
     const int fd = int(file.handle());
     if (file.write(bytes) != bytes.size() || !file.flush() || ::fchmod(fd, 0666 & ~currentUmask()) != 0 ||
         ::fsync(fd) != 0)
-        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return LastWriteFailureText(path);
     if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return LastWriteFailureText(path);
     file.setAutoRemove(false);
     return QString();
 }

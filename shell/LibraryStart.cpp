@@ -28,7 +28,7 @@ LibraryStart OpenLibraryAtStart(const QString& libraryDir) {
         DM->LoadSettings();
     } catch (const DbError& e) {
         // The file keeps the key it had, and the library is usable as it is.
-        ShowMsg(e.message);
+        ShowLibraryFailure(e);
     }
     WipeText(*password);
     return LibraryStart::Ready;

@@ -1,6 +1,8 @@
 #include "shell/ShowMsg.h"
 
 #include "shell/AppTitle.h"
+#include "shell/FailureText.h"
+#include "store/UnitDM.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -24,6 +26,10 @@ void ShowMsg(const QString& text) {
         return;
     }
     MakeMsgBox(text, QApplication::activeWindow())->exec();
+}
+
+void ShowLibraryFailure(const DbError& error) {
+    ShowMsg(LibraryFailureText(error, DM->Conn.path()));
 }
 
 std::unique_ptr<QMessageBox> MakeMsgBox(const QString& text, QWidget* parent) {

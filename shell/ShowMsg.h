@@ -4,11 +4,14 @@
 #include <functional>
 #include <memory>
 
+class DbError;
 class QMessageBox;
 class QWidget;
 
 // Every message the program shows goes through here: a modal information box with one OK button.
 void ShowMsg(const QString& text);
+// A failed statement on the open library, told in the user's words.
+void ShowLibraryFailure(const DbError& error);
 
 // The box ShowMsg shows, wide enough for the whole title.
 std::unique_ptr<QMessageBox> MakeMsgBox(const QString& text, QWidget* parent);

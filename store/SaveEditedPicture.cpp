@@ -1,5 +1,6 @@
 #include "store/SaveEditedPicture.h"
 
+#include "shell/FailureText.h"
 #include "shell/UnitLib.h"
 #include "store/PicRecord.h"
 #include "store/PicTable.h"
@@ -18,12 +19,12 @@ EditedSave SaveEditedPicture(DbConnection& conn, int id, const QImage& picture, 
         const int changed = SavePictureData(conn, id, encoded.picData, encoded.smallPic, encoded.width,
                                             encoded.height, KiloText(encoded.picData.size()), now);
         if (changed != 1) {
-            out.error = QStringLiteral("the picture is no longer in the library");
+            out.error = QStringLiteral("图片已不在图片库中");
             return out;
         }
         transaction.commit();
     } catch (const DbError& e) {
-        out.error = e.message;
+        out.error = LibraryFailureText(e, conn.path());
         return out;
     }
     out.thumbnail = encoded.thumbnail;

@@ -158,7 +158,7 @@ void TFrmSet::BtnOKClick() {
         SaveSettings(DM->Conn, form);
     } catch (const DbError& e) {
         // Rows written before the failure stay written; the dialog stays open to try again.
-        ShowMsg(e.message);
+        ShowLibraryFailure(e);
         return;
     }
     if (form.usePass != keyed && !keyLibrary(form.usePass, password.value_or(QString()))) return;
@@ -181,7 +181,7 @@ bool TFrmSet::keyLibrary(bool protect, const QString& password) {
         } catch (const DbError&) {
             // The next open settles the row by the file's key.
         }
-        ShowMsg(e.message);
+        ShowLibraryFailure(e);
         return false;
     }
 }
@@ -212,6 +212,6 @@ void TFrmSet::BtnPassClick() {
             break;
         }
     } catch (const DbError& e) {
-        ShowMsg(e.message);
+        ShowLibraryFailure(e);
     }
 }

@@ -70,7 +70,7 @@ void TFrmView::LoadPicture() {
     try {
         shown = ReadShownRow(DM->Conn, id);
     } catch (const DbError& e) {
-        ShowMsg(e.message);
+        ShowLibraryFailure(e);
     }
     if (!shown) return ShowRowInPanel();
     row_ = shown->row;
@@ -242,7 +242,7 @@ void TFrmView::PostPending() {
         SavePicTexts(DM->Conn, *row_);
         main_.List().UpdateRow(*row_);
     } catch (const DbError& e) {
-        ShowMsg(e.message);
+        ShowLibraryFailure(e);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -137,14 +138,14 @@ void TestPictureCommands::failingBatchStepIsRolledBack() {
         ids << AddPicture(lib.conn, 1, QString::number(i));
     // The third move fails: the moves of its step are undone and not reported as removed.
     PictureBatch batch(lib.conn, ids, [&](int id) {
-        if (id == ids[2]) throw DbError(0, QStringLiteral("disk full"));
+        if (id == ids[2]) throw DbError(SQLITE_FULL, QStringLiteral("database or disk is full"));
         CopyMovePicture(lib.conn, id, sub, CmOperation::Move);
         return QList<int>{id};
     });
     QSignalSpy finished(&batch, &PictureBatch::finished);
     batch.Start();
     QVERIFY(finished.wait(20000));
-    QCOMPARE(batch.Error(), QStringLiteral("disk full"));
+    QCOMPARE(batch.Error(), QStringLiteral("磁盘已满，“%1”无法写入").arg(lib.path()));
     // Steps committed before the failing one stay (usually there are none: four moves fit a step).
     QVERIFY(batch.Done() < 2);
     QCOMPARE(batch.Removed(), ids.mid(0, batch.Done()));
@@ -212,7 +213,7 @@ void TestPictureCommands::exportNeverWritesADamagedPictureNorThroughALink() {
     umask(mask);
     QCOMPARE(result.written, QStringList{wholeName});
     QCOMPARE(result.failures.size(), 1);
-    QVERIFY(result.failures[0].startsWith(QString::number(cut) + ":"));
+    QCOMPARE(result.failures[0], QStringLiteral("%1: 图片“cut”无法读取：数据不完整或已损坏").arg(cut));
     QFile f(secret);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("secret"));
@@ -234,6 +235,7 @@ void TestPictureCommands::exportWritesByExtension_data() {
     QTest::newRow("tiff") << "p.tif" << true;
     QTest::newRow("jpeg 2000") << "p.jp2" << true;
     QTest::newRow("unknown") << "p.xyz" << false;
+    QTest::newRow("no such folder") << "missing/p.jpg" << false;
     // clang-format on
 }
 
@@ -245,6 +247,8 @@ void TestPictureCommands::exportWritesByExtension() {
     const QString path = lib.dir.filePath(name);
     const QString error = ExportPicture(lib.conn, id, path);
     QCOMPARE(error.isEmpty(), written);
+    // A failure names the file.
+    QVERIFY2(written || error.contains(path), qPrintable(error));
     QCOMPARE(QFile::exists(path), written);
     if (written) {
         const QImage back = ReadPicture(path).image;
