@@ -102,8 +102,8 @@ void PreviewDialog::RefreshPreview() {
     const int page = pages_->currentIndex();
     if (page < 0 || page >= int(operations_.size())) return;
     const QImage shown = operations_[size_t(page)](small_, smallMask_);
-    after_->setPixmap(
-        QPixmap::fromImage(shown.scaled(after_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    // At the scale of the picture beside it, so the two compare.
+    after_->setPixmap(QPixmap::fromImage(shown));
 }
 
 void PreviewDialog::accept() {

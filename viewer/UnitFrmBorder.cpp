@@ -10,7 +10,9 @@
 #include <QSpinBox>
 
 TFrmBorder::TFrmBorder(QWidget* parent) : QDialog(parent) {
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // Without a title of its own the window manager would show the program's name.
+    setWindowTitle(QStringLiteral("边框"));
     HSVBox1 = new HsvBox(this);
     const DialogStrip strip = LayOutStripOver(this, 41, HSVBox1, QMargins(8, 4, 8, 8));
     BtnOK = strip.ok;

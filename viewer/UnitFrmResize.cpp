@@ -28,29 +28,37 @@ QSpinBox* SideBox(QWidget* parent) {
 
 TFrmResize::TFrmResize(const QImage& picture, QWidget* parent) : QDialog(parent), picture_(picture) {
     setWindowTitle(QStringLiteral("更改大小"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint);
+    // The two views side by side with the buttons at their right; the settings under the views.
     auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setSpacing(6);
     grid->addWidget(new QLabel(QStringLiteral("原图"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("结果"), this), 0, 1);
     ImageEnView1 = new PictureView(this);
     ImageEnView2 = new PictureView(this);
     for (PictureView* view : {ImageEnView1, ImageEnView2})
         view->setFixedSize(263, 200);
-    grid->addWidget(ImageEnView1, 1, 0, 2, 1);
-    grid->addWidget(ImageEnView2, 1, 1, 2, 1);
+    grid->addWidget(ImageEnView1, 1, 0);
+    grid->addWidget(ImageEnView2, 1, 1);
 
     auto* buttons = new QVBoxLayout;
     Button1 = new QPushButton(QStringLiteral("确定"), this);
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("取消"), this);
     PeviewButton = new QPushButton(QStringLiteral("预览"), this);
-    for (QPushButton* button : {Button1, Button2, PeviewButton})
+    for (QPushButton* button : {Button1, Button2, PeviewButton}) {
+        button->setFixedWidth(76);
         buttons->addWidget(button);
+    }
     buttons->addStretch();
     grid->addLayout(buttons, 1, 2);
 
     auto* sizeGroup = new QGroupBox(QStringLiteral("尺寸"), this);
     auto* sizeGrid = new QGridLayout(sizeGroup);
+    sizeGrid->setContentsMargins(6, 2, 6, 4);
+    sizeGrid->setVerticalSpacing(2);
     Edit1 = SideBox(sizeGroup);
     Edit2 = SideBox(sizeGroup);
     ResetBtn = new QPushButton(QStringLiteral("重置"), sizeGroup);
@@ -64,13 +72,13 @@ TFrmResize::TFrmResize(const QImage& picture, QWidget* parent) : QDialog(parent)
     sizeGrid->addWidget(CheckBox1, 1, 2);
     auto* filterGroup = new QGroupBox(QStringLiteral("过滤"), this);
     auto* filterLayout = new QVBoxLayout(filterGroup);
+    filterLayout->setContentsMargins(6, 2, 6, 4);
     ComboBox1 = new QComboBox(filterGroup);
     ComboBox1->addItems(ResampleFilterNames());
     filterLayout->addWidget(ComboBox1);
-    auto* settings = new QVBoxLayout;
-    settings->addWidget(sizeGroup);
-    settings->addWidget(filterGroup);
-    grid->addLayout(settings, 2, 2);
+    filterLayout->addStretch();
+    grid->addWidget(sizeGroup, 2, 0);
+    grid->addWidget(filterGroup, 2, 1);
 
     // The result view: click to zoom, drag to scroll, white around the picture.
     ImageEnView2->SetMouseMode(PictureView::MouseMode::ZoomScroll);

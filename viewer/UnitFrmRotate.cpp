@@ -44,13 +44,16 @@ constexpr int PreviewSide = 800;
 
 TFrmRotate::TFrmRotate(const QImage& picture, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("旋转"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint);
     ImageEnView1 = new PictureView(this);
     const DialogStrip strip = LayOutStripOver(this, 49, ImageEnView1);
     BtnOK = strip.ok;
     BtnCancel = strip.cancel;
     auto* bar = new QWidget(this);
-    bar->setFixedWidth(312);
+    // As wide as the strip leaves beside the buttons, 312 at the most.
+    bar->setMinimumWidth(250);
+    bar->setMaximumWidth(312);
     auto* barLayout = new QVBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->setSpacing(0);
