@@ -35,8 +35,12 @@ QString CjkFamilyFor(const char* pattern) {
 }
 
 QString SongFamily() {
+    // fontconfig answers a name it does not know with its default face, so a named face counts
+    // only when it is the one found.
+    for (const char* name : {"宋体", "SimSun"})
+        if (CjkFamilyFor(name) == QString::fromUtf8(name)) return QString::fromUtf8(name);
     // Linux desktops rarely carry 宋体 itself; its Song-style stand-in is a serif CJK face.
-    for (const char* pattern : {"宋体:lang=zh-cn", "serif:lang=zh-cn", "sans-serif:lang=zh-cn", ":lang=zh"}) {
+    for (const char* pattern : {"serif:lang=zh-cn", "sans-serif:lang=zh-cn", ":lang=zh"}) {
         const QString family = CjkFamilyFor(pattern);
         if (!family.isEmpty()) return family;
     }

@@ -64,6 +64,7 @@ TFrmView::TFrmView(TFrmMain& main, QWidget* parent) : QDialog(parent), main_(mai
     ImageEnView1 = new PictureView(this);
     ImageEnView1->SetTransitionRenderer(RenderTransition);
     RulerBox1->Follow(ImageEnView1);
+    BuildTextTool();
     BuildStatusBar();
     layout->addWidget(tools);
     layout->addWidget(tool2);
@@ -183,8 +184,6 @@ void TFrmView::BuildToolBars() {
     BtnUndo = AddButton(tool2, QStringLiteral("取消操作"), ViewerToolIcon(ViewerIcon::Undo));
     BtnReset = AddButton(tool2, QStringLiteral("还原"), ViewerToolIcon(ViewerIcon::Restore));
     BtnSave = AddButton(tool2, QStringLiteral("保存"), ViewerToolIcon(ViewerIcon::Save));
-    // The text tool comes with its own work; until then its button does nothing.
-    BtnText->setEnabled(false);
     BtnUndo->setEnabled(false);
 
     connect(BtnAdd, &QAction::triggered, this, &TFrmView::BtnAddClick);

@@ -4,13 +4,16 @@
 // commands are carried out by the main window's own handlers. The handlers are grouped by file:
 // UnitFrmView.cpp (window), ...Load.cpp (showing and walking), ...Zoom.cpp (zoom, full screen,
 // keys), ...Tools.cpp (mouse tools and view commands), ...Commands.cpp (library commands),
-// ...Edit.cpp (the picture commands of the second tool bar), ...Save.cpp (the save).
+// ...Edit.cpp (the picture commands of the second tool bar), ...Save.cpp (the save),
+// ...Text.cpp (the text tool).
 
 #include "imaging/UndoStep.h"
 #include "store/PicTable.h"
 #include "viewer/ShownPicture.h"
 
+#include <QColor>
 #include <QDialog>
+#include <QFont>
 #include <QFutureWatcher>
 
 #include <array>
@@ -32,6 +35,7 @@ class PreviewDialog;
 class TFrmBorder;
 class TFrmMain;
 class TFrmNav;
+class TextFontDialog;
 class TRulerBox;
 
 class TFrmView : public QDialog {
@@ -69,6 +73,14 @@ public:
     int ZoomPct = 100;
     int TextAngle = 0;
     QString TextStr;
+    // The text tool's font and colour, kept while the window lives.
+    QFont TextFont;
+    QColor TextColor;
+
+    // ---- The text tool (UnitFrmViewText.cpp)
+    void BuildTextLayer();
+    // The text tool's input and font dialogs are run through this; tests answer them.
+    std::function<int(QDialog&)> ExecDialog = [](QDialog& dialog) { return dialog.exec(); };
 
 public slots:
     void BtnShowClick(QObject* sender);
@@ -107,6 +119,10 @@ public slots:
     void BtnUndoClick();
     void BtnResetClick();
     void BtnSaveClick();
+    void BtnTextClick();
+    void N1Click();
+    void N2Click();
+    void N3Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -143,6 +159,10 @@ private:
     bool ConfirmPreview(PreviewDialog& dialog, const QImage& picture);
     // Back to the move tool from the text tool (its layer dropped or merged by the caller).
     void LeaveTextTool();
+    void BuildTextTool();
+    bool HasTextLayer() const;
+    // The input dialog: the confirmed text, nothing when cancelled.
+    std::optional<QString> InputText(const QString& prompt, const QString& value);
 
     TFrmMain& main_;
     int curItem_ = -1; // index of CurItem in the main list; -1 for none
@@ -198,6 +218,10 @@ public:
     QActionGroup* ZoomGroup = nullptr;
     TFrmNav* NavWindow = nullptr;
     TFrmBorder* BorderDialog = nullptr; // made at the first border command, then reused
+    // The text tool's right-click menu and font dialog (made at its first use).
+    QMenu* PopupMenu1 = nullptr;
+    QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr;
+    TextFontDialog* FontDialog1 = nullptr;
 };
 
 // The viewer window of the moment; none while no viewer is open.

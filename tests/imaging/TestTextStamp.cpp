@@ -2,10 +2,12 @@
 // and Chinese glyphs in the default font.
 
 #include "imaging/TextStamp.h"
+#include "tests/imaging/InkBox.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QtTest>
 
 class TestTextStamp : public QObject {
@@ -22,15 +24,6 @@ private slots:
 namespace {
 
 const QSize LayerSize(300, 200);
-
-// The bounding box of the opaque pixels.
-QRect Ink(const QImage& layer) {
-    QRect ink;
-    for (int y = 0; y < layer.height(); ++y)
-        for (int x = 0; x < layer.width(); ++x)
-            if (qAlpha(layer.pixel(x, y)) != 0) ink |= QRect(x, y, 1, 1);
-    return ink;
-}
 
 QImage Stamp(const QString& text, QColor colour = Qt::black, int angle = 0) {
     return TextLayerPicture(LayerSize, DefaultStampFont(), colour, angle, text);
@@ -106,6 +99,9 @@ void TestTextStamp::defaultFontDrawsChineseGlyphs() {
     QCOMPARE(info.pixelSize(), 16);
     QVERIFY(info.bold());
     QVERIFY2(QRawFont::fromFont(font).supportsCharacter(U'宋'), qPrintable(info.family()));
+    // Song-style: a serif face (fonts-noto-cjk has one), not the desktop's default sans.
+    QVERIFY2(QRegularExpression("Serif|Song|Sung|Ming|宋").match(info.family()).hasMatch(),
+             qPrintable(info.family()));
     // A face without the glyphs draws every character as the same box; real glyphs differ.
     const QImage song = Stamp("宋");
     const QImage word = Stamp("字");
