@@ -1,6 +1,8 @@
 // The viewer's text tool: the room it needs, the right-click menu rebuilding the layer where the
-// user put it, and every way of leaving the tool that drops the text.
+// user put it, the ways of leaving the tool that drop the text and the save that stamps it.
 
+#include "browser/PictureCommands.h"
+#include "imaging/PictureOps.h"
 #include "imaging/TextStamp.h"
 #include "tests/browser/BrowserLibrary.h"
 #include "tests/imaging/InkBox.h"
@@ -10,12 +12,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMenu>
 #include <QtTest>
+
+#include <map>
 
 namespace {
 PictureViewState& State(Viewer& v) {
@@ -73,6 +78,7 @@ private slots:
     void menuRebuildsWhereTheLayerWas();
     void leavingDropsTheText_data();
     void leavingDropsTheText();
+    void saveStampsTheText();
     void fontOutlivesTheTool();
 };
 
@@ -166,31 +172,69 @@ void TestFrmViewText::menuRebuildsWhereTheLayerWas() {
 
 void TestFrmViewText::leavingDropsTheText_data() {
     QTest::addColumn<QString>("way");
-    QTest::newRow("text button again") << "BtnText";
-    QTest::newRow("next picture") << "BtnNext";
-    QTest::newRow("another command") << "BtnProp";
+    QTest::addColumn<bool>("drops");
+    QTest::newRow("text button again") << "BtnText" << true;
+    QTest::newRow("next picture") << "BtnNext" << true;
+    QTest::newRow("picture command") << "BtnGray" << true;
+    QTest::newRow("library command") << "BtnProp" << true;
+    QTest::newRow("paste into the selection") << "BtnPaste" << false;
+    QTest::newRow("undo") << "BtnUndo" << false;
 }
 
 void TestFrmViewText::leavingDropsTheText() {
     QFETCH(QString, way);
+    QFETCH(bool, drops);
     BrowserLibrary lib;
     const int first = lib.addPicture(1, "one", QSize(200, 100), Qt::white);
     lib.addPicture(1, "two", QSize(200, 100), Qt::white);
     const QByteArray stored = ReadPicData(lib.conn(), *ReadPicRow(lib.conn(), first)).value();
+    QImage pasted(8, 8, QImage::Format_RGB32);
+    pasted.fill(Qt::yellow);
+    QGuiApplication::clipboard()->setImage(pasted);
     Viewer v;
+    v.view->BtnGray->trigger(); // an undo step
     v.view->BtnText->trigger();
     QVERIFY(!Ink(State(v).Layer(1).image).isEmpty());
-    QAction* button = way == "BtnText"   ? v.view->BtnText
-                      : way == "BtnNext" ? v.view->BtnNext
-                                         : v.view->BtnProp;
-    button->trigger();
+    const std::map<QString, QAction*> buttons{{"BtnText", v.view->BtnText},   {"BtnNext", v.view->BtnNext},
+                                              {"BtnGray", v.view->BtnGray},   {"BtnProp", v.view->BtnProp},
+                                              {"BtnPaste", v.view->BtnPaste}, {"BtnUndo", v.view->BtnUndo}};
+    buttons.at(way)->trigger();
     v.waitShown();
+    QCOMPARE(State(v).LayerCount(), drops ? 1 : 2);
+    QCOMPARE(v.view->BtnText->isChecked(), !drops);
+    QCOMPARE(v.view->ImageEnView1->Mode(),
+             drops ? PictureView::MouseMode::ZoomScroll : PictureView::MouseMode::Layers);
+    QCOMPARE(RightClickOpensMenu(v), !drops);
+    if (drops) QVERIFY(AllLight(v.shown()));
+    QCOMPARE(ReadPicData(lib.conn(), *ReadPicRow(lib.conn(), first)).value(), stored);
+    QVERIFY(shown->messages.isEmpty());
+}
+
+void TestFrmViewText::saveStampsTheText() {
+    BrowserLibrary lib;
+    const int id = lib.addPicture(1, "one", QSize(300, 200), Qt::white);
+    Viewer v;
+    v.view->BtnText->trigger();
+    DragLayer(v, QPoint(-40, 30));
+    const ViewLayer layer = State(v).Layer(1);
+    const QImage expected = MergeLayer(v.shown(), layer.image, layer.rect);
+    v.view->BtnSave->trigger();
+    QVERIFY(shown->messages.isEmpty());
     QCOMPARE(State(v).LayerCount(), 1);
     QVERIFY(!v.view->BtnText->isChecked());
-    QCOMPARE(v.view->ImageEnView1->Mode(), PictureView::MouseMode::ZoomScroll);
-    QVERIFY(!RightClickOpensMenu(v));
-    QVERIFY(AllLight(v.shown()));
-    QCOMPARE(ReadPicData(lib.conn(), *ReadPicRow(lib.conn(), first)).value(), stored);
+
+    // Dark where the glyphs were shown, and only there, within JPEG error.
+    const QImage saved = ReadPictureImage(lib.conn(), id);
+    QCOMPARE(saved.size(), expected.size());
+    int glyphPixels = 0;
+    for (int y = 0; y < saved.height(); ++y)
+        for (int x = 0; x < saved.width(); ++x) {
+            const int want = qGray(expected.pixel(x, y)), got = qGray(saved.pixel(x, y));
+            if (want < 64) ++glyphPixels;
+            QVERIFY2(want >= 64 || got < 128, qPrintable(QString("%1,%2 light").arg(x).arg(y)));
+            QVERIFY2(want < 192 || got > 96, qPrintable(QString("%1,%2 dark").arg(x).arg(y)));
+        }
+    QVERIFY(glyphPixels > 50);
 }
 
 void TestFrmViewText::fontOutlivesTheTool() {
