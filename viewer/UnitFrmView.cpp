@@ -43,6 +43,8 @@ QToolBar* MakeBar(QWidget* parent) {
     bar->setFloatable(false);
     bar->setIconSize(QSize(24, 24));
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // The second bar's captions are long; without spacing between them it fits 1280 pixels.
+    bar->layout()->setSpacing(0);
     return bar;
 }
 } // namespace
