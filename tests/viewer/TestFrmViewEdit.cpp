@@ -1,16 +1,22 @@
 // The viewer's picture commands on a real library: one undo step, crop and its selection, the
-// clipboard both ways, and the save into the row (and a failed one that keeps row and edits).
+// clipboard both ways, the rotate and border dialogs, and the save into the row (and a failed one
+// that keeps row and edits).
 
 #include "browser/PictureCommands.h"
 #include "browser/UnitFrmMain.h"
 #include "tests/browser/BrowserLibrary.h"
 #include "tests/shell/ShowMsgRecorder.h"
 #include "tests/viewer/ViewerFixture.h"
+#include "viewer/UnitFrmBorder.h"
+#include "viewer/UnitFrmRotate.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -34,6 +40,15 @@ void Select(Viewer& v, const QPainterPath& shape) {
     v.view->ImageEnView1->State().Selection.SetShape(shape);
 }
 
+// Answers the modal dialog the next command opens, once its own event loop runs.
+template <class Dialog> void AnswerDialog(std::function<void(Dialog&)> answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog) qFatal("no dialog open");
+        answer(*dialog);
+    });
+}
+
 QPainterPath Rect(QRect r) {
     QPainterPath path;
     path.addRect(r);
@@ -53,6 +68,7 @@ private slots:
     void greyThenUndoKeepsOneStep();
     void cropNeedsASelectionAndTakesNoStep();
     void clipboardBothWays();
+    void rotateAndBorderDialogs();
     void saveWritesTheEditIntoTheRow();
     void failedSaveKeepsRowAndEdit();
 };
@@ -141,6 +157,45 @@ void TestFrmViewEdit::clipboardBothWays() {
     QGuiApplication::clipboard()->setImage(green);
     v.view->BtnPaste->trigger(); // without a selection the clipboard picture replaces it
     QCOMPARE(v.shown().size(), QSize(8, 8));
+}
+
+void TestFrmViewEdit::rotateAndBorderDialogs() {
+    BrowserLibrary lib;
+    lib.addPicture(1, "one", Marked(QSize(300, 200)));
+    Viewer v;
+    AnswerDialog<TFrmRotate>([](TFrmRotate& d) {
+        d.TrackBar1->setValue(90);
+        d.accept();
+    });
+    v.view->BtnRotate->trigger();
+    QCOMPARE(v.shown().size(), QSize(200, 300));
+    QVERIFY(Reddish(v.shown().pixel(10, 290))); // counter-clockwise: the corner went to the bottom left
+    AnswerDialog<TFrmRotate>([](TFrmRotate& d) {
+        d.TrackBar1->setValue(45);
+        d.reject();
+    });
+    v.view->BtnRotate->trigger();
+    QCOMPARE(v.shown().size(), QSize(200, 300));
+
+    int offered = 0;
+    AnswerDialog<TFrmBorder>([&offered](TFrmBorder& d) {
+        offered = d.BorderWidth();
+        d.Edit1->setValue(7);
+        d.accept();
+    });
+    v.view->BtnBorder->trigger();
+    QCOMPARE(offered, 5);
+    QCOMPARE(v.shown().size(), QSize(214, 314));
+    QCOMPARE(v.shown().pixel(3, 150), qRgb(0, 0, 0)); // the first colour is black
+    QVERIFY(v.view->BtnUndo->isEnabled());
+    // The same dialog again, with the width chosen last; cancel changes nothing.
+    AnswerDialog<TFrmBorder>([&offered](TFrmBorder& d) {
+        offered = d.BorderWidth();
+        d.reject();
+    });
+    v.view->BtnBorder->trigger();
+    QCOMPARE(offered, 7);
+    QCOMPARE(v.shown().size(), QSize(214, 314));
 }
 
 void TestFrmViewEdit::saveWritesTheEditIntoTheRow() {
