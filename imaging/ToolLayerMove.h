@@ -17,6 +17,8 @@ public:
     Qt::CursorShape Cursor() const override { return Qt::SizeAllCursor; }
     QList<QRectF> Grips() const override;
     int ActiveLayer() const { return layer_; }
+    // A layer just placed shows its grips before it is first touched.
+    void Activate(int layer) { layer_ = layer; }
 
 private:
     enum Grip { None = -1, TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left };

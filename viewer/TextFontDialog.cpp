@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -56,6 +58,17 @@ TextFontDialog::TextFontDialog(QWidget* parent) : QDialog(parent) {
 void TextFontDialog::SetChoice(const QFont& font, const QColor& colour) {
     QFont shown(font);
     if (font.pixelSize() > 0) shown.setPointSizeF(font.pixelSize() * 72.0 / logicalDpiY());
+    // The chooser finds the style by its name, and with the toolkit's texts translated it looks
+    // for "粗体" among the face's own names ("Bold"); give it the face's name for the weight.
+    if (shown.styleName().isEmpty()) {
+        const QString family = QFontInfo(shown).family();
+        for (const QString& style : QFontDatabase::styles(family))
+            if (QFontDatabase::weight(family, style) == shown.weight() &&
+                QFontDatabase::italic(family, style) == shown.italic()) {
+                shown.setStyleName(style);
+                break;
+            }
+    }
     Fonts->setCurrentFont(shown);
     Colors->setCurrentIndex(Colors->findData(colour));
 }

@@ -3,6 +3,7 @@
 
 #include "imaging/PictureView.h"
 #include "imaging/TextStamp.h"
+#include "imaging/ToolLayerMove.h"
 #include "shell/ShowMsg.h"
 #include "viewer/TextFontDialog.h"
 #include "viewer/UnitFrmView.h"
@@ -62,6 +63,7 @@ void TFrmView::BuildTextLayer() {
         ShowMsg(QStringLiteral("内存不足，无法添加文字"));
         return;
     }
+    if (auto* mover = dynamic_cast<ToolLayerMove*>(ImageEnView1->Tool())) mover->Activate(1);
     ImageEnView1->PictureChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "browser/PictureCommands.h"
 #include "imaging/PictureOps.h"
 #include "imaging/TextStamp.h"
+#include "imaging/ViewTool.h"
 #include "tests/browser/BrowserLibrary.h"
 #include "tests/imaging/InkBox.h"
 #include "tests/shell/ShowMsgRecorder.h"
@@ -17,7 +18,9 @@
 #include <QContextMenuEvent>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QTranslator>
 #include <QtTest>
 
 #include <map>
@@ -106,6 +109,7 @@ void TestFrmViewText::toolNeedsRoom() {
     QCOMPARE(v.view->TextAngle, 0);
     QCOMPARE(v.view->ImageEnView1->Mode(), PictureView::MouseMode::Layers);
     QCOMPARE(State(v).Layer(1).rect, QRect(QPoint(0, 0), size - QSize(10, 10)));
+    QCOMPARE(v.view->ImageEnView1->Tool()->Grips().size(), 8); // shown before the layer is touched
     QVERIFY(!Ink(State(v).Layer(1).image).isEmpty());
 }
 
@@ -238,13 +242,20 @@ void TestFrmViewText::saveStampsTheText() {
 }
 
 void TestFrmViewText::fontOutlivesTheTool() {
+    // As the program runs: the toolkit's dialogs in Chinese.
+    QTranslator toolkitTexts;
+    if (toolkitTexts.load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&toolkitTexts);
     BrowserLibrary lib;
     lib.addPicture(1, "one", QSize(300, 200), Qt::white);
     Viewer v;
-    v.view->ExecDialog = [](QDialog& dialog) {
+    QList<QFont> opened;
+    v.view->ExecDialog = [&](QDialog& dialog) {
         if (auto* input = qobject_cast<QInputDialog*>(&dialog)) input->setTextValue("45");
-        if (auto* font = qobject_cast<TextFontDialog*>(&dialog))
+        if (auto* font = qobject_cast<TextFontDialog*>(&dialog)) {
+            opened << font->SelectedFont();
             font->Fonts->setCurrentFont(QFont("Noto Sans CJK SC", 20));
+        }
         return int(QDialog::Accepted);
     };
     v.view->BtnText->trigger();
@@ -253,9 +264,17 @@ void TestFrmViewText::fontOutlivesTheTool() {
     QCOMPARE(v.view->TextAngle, 45);
     v.view->BtnText->trigger();
     v.view->BtnText->trigger();
-    QCOMPARE(v.view->TextFont.family(), QStringLiteral("Noto Sans CJK SC"));
     QCOMPARE(v.view->TextAngle, 0);
     QCOMPARE(v.view->TextStr, QStringLiteral("点击右键操作文字"));
+    v.view->N2->trigger();
+    // The dialog opens on the font in use: first the default, then the one chosen.
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened[0].family(), DefaultStampFont().family());
+    QVERIFY(opened[0].bold());
+    QCOMPARE(QFontInfo(opened[0]).pixelSize(), 16);
+    QCOMPARE(opened[1].family(), QStringLiteral("Noto Sans CJK SC"));
+    QVERIFY(!opened[1].bold());
+    QCOMPARE(opened[1].pointSize(), 20);
 }
 
 QTEST_MAIN(TestFrmViewText)
