@@ -161,6 +161,9 @@ private:
     void LeaveTextTool();
     void BuildTextTool();
     bool HasTextLayer() const;
+    // Paste into the selection while the text tool is on: the text layer takes the picture.
+    // False when the tool is off.
+    bool PasteIntoTextLayer(const QImage& pasted, const QImage& mask);
     // The input dialog: the confirmed text, nothing when cancelled.
     std::optional<QString> InputText(const QString& prompt, const QString& value);
 

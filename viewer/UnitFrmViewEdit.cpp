@@ -149,8 +149,9 @@ void TFrmView::BtnPasteClick() {
         ShowMsg(QStringLiteral("剪切板没有图片"));
         return;
     }
-    const QImage picture = WorkingCopy();
     const QImage mask = SelectionMask();
+    if (PasteIntoTextLayer(pasted, mask)) return;
+    const QImage picture = WorkingCopy();
     ShowEdit(picture, PasteInto(picture, pasted, mask, SelectionBounds(mask)), true);
     UpdateUndoButtons();
 }

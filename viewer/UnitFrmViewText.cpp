@@ -1,7 +1,9 @@
 // The text tool: a line of text on a layer above the picture, moved and resized with the mouse
 // and changed through the right-click menu. The save merges the layer; anything else drops it.
 
+#include "imaging/PictureOps.h"
 #include "imaging/PictureView.h"
+#include "imaging/Selection.h"
 #include "imaging/TextStamp.h"
 #include "imaging/ToolLayerMove.h"
 #include "shell/ShowMsg.h"
@@ -11,6 +13,7 @@
 #include <QAction>
 #include <QInputDialog>
 #include <QMenu>
+#include <QPainter>
 
 void TFrmView::BuildTextTool() {
     TextFont = DefaultStampFont();
@@ -65,6 +68,25 @@ void TFrmView::BuildTextLayer() {
     }
     if (auto* mover = dynamic_cast<ToolLayerMove*>(ImageEnView1->Tool())) mover->Activate(1);
     ImageEnView1->PictureChanged();
+}
+
+bool TFrmView::PasteIntoTextLayer(const QImage& pasted, const QImage& mask) {
+    if (!HasTextLayer()) return false;
+    PictureViewState& state = ImageEnView1->State();
+    const ViewLayer layer = state.Layer(1);
+    // The layer's own pixels on white paper, so that its transparent part stays transparent.
+    QImage paper(layer.image.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter(&paper).drawImage(0, 0, layer.image);
+    const QImage laid = PasteInto(paper, pasted, mask, SelectionBounds(mask));
+    if (laid.isNull()) {
+        ShowMsg(QStringLiteral("内存不足，图片未改变"));
+        return true;
+    }
+    state.RemoveLayer(1);
+    state.AddLayer(laid, layer.rect);
+    ImageEnView1->PictureChanged();
+    return true;
 }
 
 std::optional<QString> TFrmView::InputText(const QString& prompt, const QString& value) {

@@ -20,6 +20,7 @@
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QMenu>
+#include <QPainterPath>
 #include <QTranslator>
 #include <QtTest>
 
@@ -81,6 +82,7 @@ private slots:
     void menuRebuildsWhereTheLayerWas();
     void leavingDropsTheText_data();
     void leavingDropsTheText();
+    void pasteGoesOntoTheTextLayer();
     void saveStampsTheText();
     void fontOutlivesTheTool();
 };
@@ -212,6 +214,30 @@ void TestFrmViewText::leavingDropsTheText() {
     if (drops) QVERIFY(AllLight(v.shown()));
     QCOMPARE(ReadPicData(lib.conn(), *ReadPicRow(lib.conn(), first)).value(), stored);
     QVERIFY(shown->messages.isEmpty());
+}
+
+void TestFrmViewText::pasteGoesOntoTheTextLayer() {
+    BrowserLibrary lib;
+    lib.addPicture(1, "one", QSize(300, 200), Qt::white);
+    Viewer v;
+    v.view->BtnText->trigger();
+    const QRect layerRect = State(v).Layer(1).rect;
+    QPainterPath square;
+    square.addRect(10, 10, 20, 20);
+    State(v).Selection.SetShape(square);
+    QImage pasted(4, 4, QImage::Format_RGB32);
+    pasted.fill(Qt::blue);
+    QGuiApplication::clipboard()->setImage(pasted);
+    v.view->BtnPaste->trigger();
+
+    QCOMPARE(State(v).LayerCount(), 2);
+    const ViewLayer& layer = State(v).Layer(1);
+    QCOMPARE(layer.rect, layerRect);
+    QCOMPARE(layer.image.pixel(20, 20), qRgb(0, 0, 255));
+    QCOMPARE(qAlpha(layer.image.pixel(5, 5)), 0); // still transparent around it
+    QVERIFY(Ink(layer.image).width() > 100);      // the text is still there
+    QVERIFY(AllLight(v.shown()));                 // the picture itself is untouched
+    QVERIFY(!v.view->BtnUndo->isEnabled());
 }
 
 void TestFrmViewText::saveStampsTheText() {
