@@ -96,6 +96,7 @@ std::optional<QString> TFrmView::InputText(const QString& prompt, const QString&
     dialog.setTextValue(value);
     dialog.setOkButtonText(QStringLiteral("确定"));
     dialog.setCancelButtonText(QStringLiteral("取消"));
+    dialog.resize(360, dialog.sizeHint().height()); // room for a line of text
     if (ExecDialog(dialog) != QDialog::Accepted) return std::nullopt;
     return dialog.textValue();
 }
