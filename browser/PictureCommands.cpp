@@ -102,20 +102,23 @@ QString ExportPicture(DbConnection& conn, int id, const QString& path) {
     return asStored ? WriteNewFile(path, stored.jpeg) : WritePicture(decoded.image, path);
 }
 
+void ExportPictureToFolder(DbConnection& conn, int id, const QDir& folder, ExportResult& result) {
+    QString error;
+    try {
+        const std::optional<PicRow> row = ReadPicRow(conn, id);
+        const QString path = row ? folder.filePath(ExportFileName(*row)) : QString();
+        error = row ? ExportPicture(conn, id, path) : QStringLiteral("no such picture");
+        if (error.isEmpty()) result.written << path;
+    } catch (const DbError& e) {
+        error = LibraryFailureText(e, conn.path());
+    }
+    if (!error.isEmpty()) result.failures << QStringLiteral("%1: %2").arg(id).arg(error);
+}
+
 ExportResult ExportPictures(DbConnection& conn, const QList<int>& ids, const QString& folder) {
     ExportResult result;
     const QDir dir(QFileInfo(folder).absoluteFilePath());
-    for (int id : ids) {
-        QString error;
-        try {
-            const std::optional<PicRow> row = ReadPicRow(conn, id);
-            const QString path = row ? dir.filePath(ExportFileName(*row)) : QString();
-            error = row ? ExportPicture(conn, id, path) : QStringLiteral("no such picture");
-            if (error.isEmpty()) result.written << path;
-        } catch (const DbError& e) {
-            error = LibraryFailureText(e, conn.path());
-        }
-        if (!error.isEmpty()) result.failures << QStringLiteral("%1: %2").arg(id).arg(error);
-    }
+    for (int id : ids)
+        ExportPictureToFolder(conn, id, dir, result);
     return result;
 }

@@ -5,6 +5,7 @@
 #include "store/DbConnection.h"
 #include "store/PicTable.h"
 
+#include <QDir>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -44,6 +45,8 @@ struct ExportResult {
     QStringList written;  // files written, in the order of the IDs
     QStringList failures; // "ID: reason", one per picture not written
 };
-// Writes each picture as ExportFileName inside `folder`, never outside it; a failing picture is
-// passed over and the rest go on.
+// Writes one picture as ExportFileName inside `folder`, never outside it, and adds it to `result`
+// as written or failed.
+void ExportPictureToFolder(DbConnection& conn, int id, const QDir& folder, ExportResult& result);
+// The same for each picture; a failing picture is passed over and the rest go on.
 ExportResult ExportPictures(DbConnection& conn, const QList<int>& ids, const QString& folder);

@@ -147,11 +147,18 @@ void TFrmMain::BtnExportClick() {
         QFileDialog::getExistingDirectory(this, QStringLiteral("选择文件夹"), lastExportFolder);
     if (folder.isEmpty()) return;
     lastExportFolder = folder;
+    // A step at a time, with progress, like the other commands over the selection.
     ExportResult result;
-    {
-        CommandScope scope(this);
-        result = ExportPictures(DM->Conn, ids, folder);
-    }
+    const QDir dir(QFileInfo(folder).absoluteFilePath());
+    QList<int> none;
+    const QString error = RunPictureBatch(
+        ids,
+        [&](int id) {
+            ExportPictureToFolder(DM->Conn, id, dir, result);
+            return QList<int>();
+        },
+        none);
+    if (!error.isEmpty()) result.failures << error;
     if (!result.failures.isEmpty())
         ShowMsg(QStringLiteral("%1 张图片未能导出：\n%2")
                     .arg(result.failures.size())

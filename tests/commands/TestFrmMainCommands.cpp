@@ -13,11 +13,14 @@
 #include "tests/shell/ShowMsgRecorder.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -216,6 +219,31 @@ private slots:
                 .match(shown->messages[0]);
         QVERIFY2(lost.hasMatch(), qPrintable(shown->messages[0]));
         QCOMPARE(w.ids().size(), 20 - lost.captured(1).toInt());
+    }
+
+    // Several pictures go to a folder a step at a time; one that cannot be read is named in
+    // the message and the rest are written.
+    void exportOfSeveralNamesWhatFailed() {
+        BrowserLibrary lib;
+        const int a = lib.addPicture(1, "a");
+        const int broken = lib.addPicture(1, "broken");
+        const int b = lib.addPicture(1, "b");
+        lib.conn().exec("UPDATE Pic SET PicData = ? WHERE ID = ?", {QByteArray("not a picture"), broken});
+        QTemporaryDir out;
+        Window w;
+        w.clickNode(1);
+        w.select({a, broken, b});
+        whenModal<QFileDialog>([&](QFileDialog* d) {
+            d->setDirectory(out.path());
+            d->selectFile(out.path());
+            d->accept();
+        });
+        w.form.BtnExportClick();
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+                 (QStringList{QString("%1_a.JPG").arg(a), QString("%1_b.JPG").arg(b)}));
+        QCOMPARE(shown->messages,
+                 QStringList{QString("1 张图片未能导出：\n%1: 图片“broken”无法读取：数据不完整或已损坏").arg(broken)});
+        QVERIFY(w.form.isEnabled());
     }
 
     void clipboardGetsTheWholePictureOfALink() {

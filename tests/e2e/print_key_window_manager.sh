@@ -11,30 +11,27 @@ sed -e "s|<command>scrot -s</command>|<command>touch $WORK/alt-print-seen</comma
 grep -q "print-seen" "$WORK/rc.xml" || fail "the window manager's configuration binds no Print"
 openbox --config-file "$WORK/rc.xml" >>"$WORK/openbox.log" 2>&1 &
 STARTED+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-done
+wm_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+wait_until 60 wm_running || fail "the window manager did not start"
 
-# Waits up to five seconds for a file to appear.
-wait_file() {
-    for _ in $(seq 50); do
-        [ -e "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
+# Presses a key and looks for the file its binding touches. The window manager may bind its keys
+# a moment after it announces itself, so callers press again until the deadline.
+key_touches() {
+    xdotool key "$1"
+    sleep 0.5
+    [ -e "$2" ]
 }
 
-xdotool key Print
-wait_file "$WORK/print-seen" || fail "the window manager does not see Print"
+wait_until 60 key_touches Print "$WORK/print-seen" || fail "the window manager does not see Print"
 rm -f "$WORK/print-seen"
 
 start_morvane
 window=$(main_window) || fail "no main window appeared"
-sleep 0.5
 
 expect_clipboard_emptied_by Print alt+Print
-wait_file "$WORK/alt-print-seen" || fail "the window manager no longer sees Alt+Print"
+wait_until 30 test -e "$WORK/alt-print-seen" || fail "the window manager no longer sees Alt+Print"
 
 # A screenshot program that puts its picture on the clipboard a moment after Print.
 python3 -c 'import sys, zlib, struct
@@ -44,12 +41,10 @@ sys.stdout.buffer.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBB
 xdotool key Print
 sleep 0.5
 xclip -selection clipboard -t image/png -i "$WORK/shot.png"
-emptied=no
-for _ in $(seq 50); do
-    [ "$(xclip -o -selection clipboard -t image/png 2>/dev/null | wc -c)" -eq 0 ] && { emptied=yes; break; }
-    sleep 0.1
-done
-[ "$emptied" = yes ] || fail "a picture put on the clipboard right after Print stayed there"
+png_gone() {
+    [ "$(xclip -o -selection clipboard -t image/png 2>/dev/null | wc -c)" -eq 0 ]
+}
+wait_until 30 png_gone || fail "a picture put on the clipboard right after Print stayed there"
 
 set_clipboard "kept"
 xdotool key a shift+a
@@ -62,7 +57,6 @@ wait_exit "$MORVANE_PID"
 
 rm -f "$WORK/print-seen"
 set_clipboard "after exit"
-xdotool key Print
-wait_file "$WORK/print-seen" || fail "the window manager does not see Print after the program ended"
+wait_until 60 key_touches Print "$WORK/print-seen" || fail "the window manager does not see Print after the program ended"
 [ "$(clipboard)" = "after exit" ] || fail "Print still empties the clipboard after the program ended"
 echo "PASS"

@@ -136,12 +136,20 @@ set_clipboard() {
     wait_until 30 clipboard_is "$1" || fail "xclip did not set the clipboard"
 }
 
-# Presses each key combination with text on the clipboard; fails unless the clipboard is empty then.
+# Presses a key and looks whether the clipboard is empty then.
+key_empties_clipboard() {
+    xdotool key "$1"
+    sleep 0.5
+    clipboard_is ""
+}
+
+# Presses each key combination with text on the clipboard; fails unless the clipboard is emptied.
+# A program just started may listen for the key a moment after its window shows, so the key is
+# pressed again until the deadline.
 expect_clipboard_emptied_by() {
     local keys
     for keys in "$@"; do
         set_clipboard "text for $keys"
-        xdotool key "$keys"
-        wait_until 30 clipboard_is "" || fail "$keys left the clipboard as \"$(clipboard)\""
+        wait_until 30 key_empties_clipboard "$keys" || fail "$keys left the clipboard as \"$(clipboard)\""
     done
 }
