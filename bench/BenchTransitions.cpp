@@ -38,6 +38,7 @@ struct Pictures {
     QImage from, to, frame;
     double worstRatio = 0;
     int worstKind = 0;
+    int overGoal = 0; // kinds slower than 1.5 times the painting
     explicit Pictures(QImage::Format format)
         : from(Picture(format, 1)), to(Picture(format, 2)), frame(from.size(), format) {}
 };
@@ -96,6 +97,7 @@ void BM_Transition(benchmark::State& state) {
     state.counters["kind_ms"] = kindSeconds / Steps * 1e3;
     state.counters["drawImage_ms"] = drawSeconds / Steps * 1e3;
     state.SetLabel(TransitionName(kind).toStdString());
+    if (ratio > 1.5) ++pictures.overGoal;
     if (ratio > pictures.worstRatio) pictures.worstRatio = ratio, pictures.worstKind = kind;
 }
 
@@ -120,8 +122,8 @@ int main(int argc, char** argv) {
     for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
         const Pictures& pictures = For(format);
         if (pictures.worstKind > 0)
-            std::printf("worst ratio %s: %.2f (%d %s)\n",
-                        format == QImage::Format_RGB32 ? "RGB32" : "ARGB32_Premultiplied",
+            std::printf("%s: %d kinds above 1.5, worst ratio %.2f (%d %s)\n",
+                        format == QImage::Format_RGB32 ? "RGB32" : "ARGB32_Premultiplied", pictures.overGoal,
                         pictures.worstRatio, pictures.worstKind,
                         qPrintable(TransitionName(pictures.worstKind)));
     }

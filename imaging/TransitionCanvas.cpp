@@ -2,6 +2,8 @@
 
 #include <QPolygonF>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -51,8 +53,10 @@ MORVANE_VECTOR_CLONES void BlendRamp(QRgb* __restrict out, const QRgb* __restric
 MORVANE_VECTOR_CLONES void DitherRamp(QRgb* __restrict out, const QRgb* __restrict a,
                                       const QRgb* __restrict b, int x0, int n, int y, quint32 seed, int level,
                                       int step) {
-    for (int i = 0; i < n; ++i)
-        out[i] = int(Noise16(quint32(x0 + i), quint32(y), seed)) < level + i * step ? b[i] : a[i];
+    for (int i = 0; i < n; ++i) {
+        const QRgb older = a[i], newer = b[i]; // both read: a select, not two masked loads
+        out[i] = int(Noise16(quint32(x0 + i), quint32(y), seed)) < level + i * step ? newer : older;
+    }
 }
 
 // Ramps run in pieces short enough for 32-bit levels: a level far outside 0 ... 65536 is cut back to
@@ -84,10 +88,41 @@ void Dither(QRgb* out, const QRgb* a, const QRgb* b, int x0, int n, int y, quint
     });
 }
 
-MORVANE_VECTOR_CLONES void Gather(QRgb* __restrict out, const QRgb* __restrict in,
-                                  const int* __restrict columns, int n) {
+void GatherEach(QRgb* __restrict out, const QRgb* __restrict in, const int* __restrict columns, int n) {
     for (int i = 0; i < n; ++i)
         out[i] = in[columns[i]];
+}
+
+// Stretched columns run steadily in one direction, so eight neighbours of the frame mostly come from
+// at most sixteen neighbours of the source: one or two loads and a shuffle instead of eight loads.
+__attribute__((target("avx2"))) void GatherShuffled(QRgb* __restrict out, const QRgb* __restrict in,
+                                                    const int* __restrict columns, int n, int width) {
+    const __m256i eight = _mm256_set1_epi32(8);
+    const __m256i seven = _mm256_set1_epi32(7);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const int first = std::min(columns[i], columns[i + 7]);
+        if (std::max(columns[i], columns[i + 7]) - first >= 16 || first + 16 > width) {
+            GatherEach(out + i, in, columns + i, 8);
+            continue;
+        }
+        const __m256i at = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i)),
+                                            _mm256_set1_epi32(first));
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + first));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + first + 8));
+        const __m256i pixels = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, at),
+                                                  _mm256_permutevar8x32_epi32(high, _mm256_sub_epi32(at, eight)),
+                                                  _mm256_cmpgt_epi32(at, seven));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
+    }
+    GatherEach(out + i, in, columns + i, n - i);
+}
+
+// `columns` must run steadily one way; `width` is the source's row length.
+void Gather(QRgb* out, const QRgb* in, const int* columns, int n, int width) {
+    static const bool shuffles = __builtin_cpu_supports("avx2");
+    if (shuffles) return GatherShuffled(out, in, columns, n, width);
+    GatherEach(out, in, columns, n);
 }
 
 // A layer worked out for the frame: the pixels it covers and the source column of each.
@@ -128,7 +163,7 @@ void Sample(const Canvas& c, const Placement& placed, int y, int x0, int x1) {
     const QRgb* in = layer.source.row(std::clamp(int(std::floor(row)), 0, c.h - 1));
     QRgb* out = c.row(y) + x0;
     if (placed.columns.empty()) return Copy(out, in + x0 + placed.shift, x1 - x0);
-    Gather(out, in, placed.columns.data() + (x0 - placed.x0), x1 - x0);
+    Gather(out, in, placed.columns.data() + (x0 - placed.x0), x1 - x0, c.w);
 }
 
 // Columns [x0, x1) of row y from the layers from index i down; black under them all.
