@@ -2,11 +2,13 @@
 // one thread, one core against both for the resample and the free rotation, and the viewer's save
 // against the least work a save can do.
 
+#include "imaging/ExactTurns.h"
 #include "imaging/JpegCodec.h"
 #include "imaging/MagickCodec.h"
 #include "imaging/PictureOps.h"
 #include "imaging/Resample.h"
 #include "imaging/RowBands.h"
+#include "imaging/UndoStep.h"
 #include "shell/UnitLib.h"
 #include "store/PicRecord.h"
 #include "store/PicTable.h"
@@ -41,14 +43,14 @@ const QImage& Photo() {
     return photo;
 }
 
-enum Op { QuarterTurn, Flip, Grey, ContrastOp, Rotate30, LanczosHalf };
+enum Op { QuarterTurn, FlipOp, Grey, ContrastOp, Rotate30, LanczosHalf };
 const char* const OpNames[] = {"quarter turn", "flip", "grey", "contrast", "rotate 30", "Lanczos3 to half"};
 
 QImage Ours(Op op, const QImage& p) {
     switch (op) {
     case QuarterTurn:
         return RotatePicture(p, 90);
-    case Flip:
+    case FlipOp:
         return FlipHorizontal(p);
     case Grey:
         return ToGrey(p);
@@ -67,7 +69,7 @@ void Theirs(Op op, Magick::Image& image) {
     case QuarterTurn:
         image.rotate(90);
         break;
-    case Flip:
+    case FlipOp:
         image.flop();
         break;
     case Grey:
@@ -96,6 +98,30 @@ void BM_Ours(benchmark::State& state) {
         benchmark::DoNotOptimize(Ours(op, photo).constBits());
     SetProcessingThreads(0);
     state.SetLabel(std::string(OpNames[op]) + ", " + std::to_string(state.range(1)) + " thread(s)");
+}
+
+// As the viewer turns and flips: the undo step the new one replaces lends its memory.
+QImage EditInUndoMemory(Op op, const QImage& working, UndoStep& undo) {
+    if (op == QuarterTurn) return TurnQuarters(working, 1, undo.Spare(working.size().transposed(), working.format()));
+    return Flip(working, Qt::Horizontal, undo.Spare(working.size(), working.format()));
+}
+
+void BM_OursInUndoMemory(benchmark::State& state) {
+    const Op op = Op(state.range(0));
+    SetProcessingThreads(1);
+    QImage working = Photo().copy();
+    UndoStep undo;
+    const auto edit = [&] {
+        QImage edited = EditInUndoMemory(op, working, undo);
+        undo.Take(working);
+        working = std::move(edited);
+    };
+    edit(); // the first two edits find no step of the right size to write over
+    edit();
+    for (auto _ : state)
+        edit();
+    SetProcessingThreads(0);
+    state.SetLabel(std::string(OpNames[op]) + " in the undo step's memory, 1 thread");
 }
 
 void BM_GraphicsMagick(benchmark::State& state) {
@@ -164,6 +190,7 @@ void BM_SaveMinimumWork(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Ours)->Apply(OneThreadEach)->Apply(BothCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OursInUndoMemory)->Arg(QuarterTurn)->Arg(FlipOp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GraphicsMagick)->Apply(OneThreadEach)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveEditedPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveMinimumWork)->Unit(benchmark::kMillisecond)->UseRealTime();

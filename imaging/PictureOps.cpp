@@ -1,12 +1,12 @@
 #include "imaging/PictureOps.h"
 
+#include "imaging/ExactTurns.h"
 #include "imaging/FreeRotate.h"
 #include "imaging/Rgb32.h"
 #include "imaging/RowBands.h"
 #include "imaging/Selection.h"
 
 #include <QPainter>
-#include <QTransform>
 
 #include <array>
 #include <cmath>
@@ -43,21 +43,16 @@ bool IsOneBit(const QImage& picture) {
 QImage RotatePicture(const QImage& picture, double degrees, QColor fill) {
     const double turn = std::fmod(degrees, 360.0);
     const double quarters = turn / 90.0;
-    if (quarters == std::round(quarters)) {
-        const int q = (int(std::round(quarters)) % 4 + 4) % 4;
-        if (q == 0) return picture;
-        // QTransform turns clockwise on screen for positive angles.
-        return picture.transformed(QTransform().rotate(-90.0 * q));
-    }
+    if (quarters == std::round(quarters)) return TurnQuarters(picture, int(std::round(quarters)));
     return FreeRotate(picture, turn, fill.rgb());
 }
 
 QImage FlipHorizontal(const QImage& picture) {
-    return picture.mirrored(true, false);
+    return Flip(picture, Qt::Horizontal);
 }
 
 QImage FlipVertical(const QImage& picture) {
-    return picture.mirrored(false, true);
+    return Flip(picture, Qt::Vertical);
 }
 
 QImage ToGrey(const QImage& picture, const QImage& mask) {

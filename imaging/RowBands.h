@@ -2,6 +2,8 @@
 // Pixel work split into bands of rows, one per processing thread. The caller runs the first band
 // itself, so one thread means no hand-over at all.
 
+#include "imaging/LargePicture.h"
+
 #include <QImage>
 
 #include <functional>
@@ -16,7 +18,7 @@ void ForRowBands(int rows, const std::function<void(int first, int end)>& work);
 
 // f applied to every pixel of an RGB32 picture, in row bands; null when there is no memory.
 template <class F> QImage MapPixels(const QImage& src, F f) {
-    QImage out(src.size(), QImage::Format_RGB32);
+    QImage out = NewPicture(src.size(), QImage::Format_RGB32);
     if (out.isNull()) return out;
     const int width = out.width();
     uchar* bits = out.bits();

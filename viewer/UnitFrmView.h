@@ -147,6 +147,8 @@ private:
     void PanelEdited();
     void ReadAhead();
     void FullPictureReady();
+    // The finished background decode's picture in place of the reduced one shown first.
+    void PlaceFullPicture();
     void TakeFocusedItem();
     int ZoomPctFor(const QString& mode) const;
     void restoreZoomItem();

@@ -1,6 +1,7 @@
 // The picture commands of the second tool bar: each changes the working copy, most of them after
 // keeping it as the one undo step. Nothing reaches the library before the save.
 
+#include "imaging/ExactTurns.h"
 #include "imaging/PictureOps.h"
 #include "imaging/PictureView.h"
 #include "imaging/Selection.h"
@@ -50,12 +51,13 @@ void TFrmView::BtnCHGClick(QObject* sender) {
     EndTextMode();
     const QImage picture = WorkingCopy();
     QImage edited;
+    // Turns and flips are written over the undo step they replace, when nothing else holds it.
     if (sender == BtnRLeft || sender == BtnRRight)
-        edited = RotatePicture(picture, IIF(sender == BtnRLeft, -90, 90));
-    else if (sender == BtnFlip1)
-        edited = FlipHorizontal(picture);
-    else if (sender == BtnFlip2)
-        edited = FlipVertical(picture);
+        edited = TurnQuarters(picture, IIF(sender == BtnRLeft, -1, 1),
+                              undo_.Spare(picture.size().transposed(), picture.format()));
+    else if (sender == BtnFlip1 || sender == BtnFlip2)
+        edited = Flip(picture, IIF(sender == BtnFlip1, Qt::Horizontal, Qt::Vertical),
+                      undo_.Spare(picture.size(), picture.format()));
     else if (sender == BtnGray)
         edited = ToGrey(picture, SelectionMask());
     else if (sender == BtnBW)

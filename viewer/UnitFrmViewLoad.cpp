@@ -129,15 +129,21 @@ void TFrmView::ApplyZoomMode() {
 void TFrmView::FullPictureReady() {
     if (sender() != fullDecode_ || !fullDecode_->future().isValid() || fullDecode_->future().isCanceled())
         return;
+    PlaceFullPicture();
+}
+
+void TFrmView::PlaceFullPicture() {
     const DecodedPicture full = fullDecode_->result();
+    // The finished decode lets go of the picture: kept there, it would outlive the working copy
+    // and its undo step as a third full-size picture.
+    fullDecode_->setFuture(QFuture<DecodedPicture>());
     if (full.ok()) ImageEnView1->ReplaceStandIn(full.image);
 }
 
 QImage TFrmView::WorkingCopy() {
     if (ImageEnView1->State().IsStandIn() && fullDecode_->future().isValid()) {
         fullDecode_->waitForFinished();
-        const DecodedPicture full = fullDecode_->result();
-        if (full.ok()) ImageEnView1->ReplaceStandIn(full.image);
+        PlaceFullPicture();
     }
     return ImageEnView1->State().Picture();
 }

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -66,6 +67,7 @@ private slots:
     void cleanup() { shown.reset(); }
 
     void greyThenUndoKeepsOneStep();
+    void turnsWriteOverTheStepTheyReplace();
     void cropNeedsASelectionAndTakesNoStep();
     void clipboardBothWays();
     void rotateAndBorderDialogs();
@@ -96,6 +98,25 @@ void TestFrmViewEdit::greyThenUndoKeepsOneStep() {
     QCOMPARE(v.shown().size(), QSize(80, 120));
     QVERIFY(Reddish(v.shown().pixel(70, 10))); // turned clockwise: the corner went to the top right
     QVERIFY(shown->messages.isEmpty());
+}
+
+void TestFrmViewEdit::turnsWriteOverTheStepTheyReplace() {
+    // Fitted into the window: a reduced picture is shown first and the full one decoded behind it.
+    BrowserLibrary lib;
+    lib.addPicture(1, "one", Marked(QSize(1600, 1200)));
+    QSettings(lib.prefsFile(), QSettings::IniFormat).setValue("Zoom", "FIT");
+    Viewer v;
+    const quintptr loaded = quintptr(v.shown().constBits());
+    v.view->BtnRLeft->trigger();
+    v.view->BtnRRight->trigger();
+    // Nothing but the replaced step held the loaded picture, so the second turn took its memory.
+    QCOMPARE(quintptr(v.shown().constBits()), loaded);
+    QVERIFY(Reddish(v.shown().pixel(10, 10)));
+    v.view->BtnFlip1->trigger();
+    QVERIFY(Reddish(v.shown().pixel(1590, 10)));
+    v.view->BtnUndo->trigger();
+    QVERIFY(Reddish(v.shown().pixel(10, 10)));
+    QVERIFY(Bluish(v.shown().pixel(1590, 10)));
 }
 
 void TestFrmViewEdit::cropNeedsASelectionAndTakesNoStep() {
