@@ -3,22 +3,14 @@
 // the finished child, stays near that of an import of a small good picture.
 
 #include "imaging/Jp2Codec.h"
+#include "tests/import/CliChild.h"
 #include "tests/import/ImportFixture.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -59,44 +51,6 @@ QByteArray CodestreamWithManyTiles() {
     return j2k;
 }
 
-struct Run {
-    int code = -1;
-    qint64 peakKb = 0;
-    QByteArray err;
-};
-
-// posix_spawn and wait4 rather than QProcess: wait4 gives this one child's own peak.
-Run Cli(const QStringList& args, const QString& errFile, const QString& config) {
-    QList<QByteArray> owned = {QFile::encodeName(QCoreApplication::applicationDirPath() + "/morvane-cli")};
-    for (const QString& a : args)
-        owned << QFile::encodeName(a);
-    std::vector<char*> argv;
-    for (QByteArray& a : owned)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray errPath = QFile::encodeName(errFile);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    Run run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
-            run.code = WEXITSTATUS(status);
-            run.peakKb = usage.ru_maxrss;
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    QFile err(errFile);
-    if (err.open(QIODevice::ReadOnly)) run.err = err.readAll();
-    return run;
-}
-
 } // namespace
 
 class TestImportPeakMemory : public QObject {
@@ -114,7 +68,7 @@ void TestImportPeakMemory::hugeClaimsAreRefusedInBoundedMemory() {
     const QString library = dir_.filePath("library");
     const QString err = dir_.filePath("stderr.txt");
     QVERIFY(QDir().mkpath(library));
-    QCOMPARE(Cli({"--library", library, "init"}, err, dir_.path()).code, 0);
+    QCOMPARE(RunCliChild({"--library", library, "init"}, err, dir_.path()).code, 0);
 
     QStringList good, bad;
     for (int i = 0; i < 4; ++i) {
@@ -123,10 +77,10 @@ void TestImportPeakMemory::hugeClaimsAreRefusedInBoundedMemory() {
             << write(QStringLiteral("tiles%1.j2k").arg(i), CodestreamWithManyTiles());
     }
     const QStringList importFour = {"--library", library, "import", "--threads", "4"};
-    const Run baseline = Cli(importFour + good, err, dir_.path());
+    const CliRun baseline = RunCliChild(importFour + good, err, dir_.path());
     QVERIFY2(baseline.code == 0, baseline.err.constData());
 
-    const Run refused = Cli(importFour + bad, err, dir_.path());
+    const CliRun refused = RunCliChild(importFour + bad, err, dir_.path());
     QCOMPARE(refused.code, 1);
     QCOMPARE(refused.err.count("more than the"), 4);
     QCOMPARE(refused.err.count("32 x 1048600 is too large"), 4);

@@ -1,0 +1,84 @@
+// Peak resident memory of morvane-cli importing one 9000 x 9000 picture, per source format, as the
+// kernel counted it for the child (wait4), beside the size of the decoded picture (4 bytes a pixel).
+// The files are made when the program starts; the child reads them, so making them costs it nothing.
+
+#include "imaging/JpegCodec.h"
+#include "imaging/MagickCodec.h"
+#include "bench/QtBenchmarkMain.h"
+#include "tests/import/CliChild.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Side = 9000;
+
+// Smooth ramps, so the files stay the size of a scan rather than of noise; the alpha ramp makes
+// every pixel of the PNG partly transparent.
+QImage Ramps(QImage::Format format) {
+    QImage image(Side, Side, format);
+    for (int y = 0; y < Side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < Side; ++x)
+            line[x] = qRgba(x * 255 / Side, y * 255 / Side, (x + y) * 255 / (2 * Side), 255 - x * 127 / Side);
+    }
+    return image;
+}
+
+struct Sources {
+    QTemporaryDir dir;
+    QString png, tiff, jpeg;
+
+    Sources() {
+        const QImage rgba = Ramps(QImage::Format_ARGB32);
+        png = dir.filePath("rgba.png");
+        if (!QImageWriter(png, "png").write(rgba)) qFatal("PNG not written");
+        const QImage rgb = rgba.convertToFormat(QImage::Format_RGB32);
+        tiff = write("rgb.tif", EncodeWithMagick(rgb, "TIFF").data);
+        jpeg = write("rgb.jpg", EncodeJpeg(rgb, 90).data);
+    }
+    QString write(const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("%s not written", qPrintable(name));
+        return file.fileName();
+    }
+};
+
+Sources& Files() {
+    static Sources sources;
+    return sources;
+}
+
+void BM_ImportPeak(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    const QString source = kind == 0 ? Files().png : kind == 1 ? Files().tiff : Files().jpeg;
+    const QString library = Files().dir.filePath(QStringLiteral("library%1").arg(kind));
+    const QString err = Files().dir.filePath("stderr.txt");
+    QDir().mkpath(library);
+    const QString config = Files().dir.path();
+    if (RunCliChild({"--library", library, "init"}, err, config).code != 0) state.SkipWithError("init failed");
+    CliRun run;
+    for (auto _ : state) {
+        run = RunCliChild({"--library", library, "import", "--threads", "1", source}, err, config);
+        if (run.code != 0) state.SkipWithError(run.err.constData());
+    }
+    const double pictureMb = double(Side) * Side * 4 / (1 << 20);
+    state.counters["file_MB"] = double(QFileInfo(source).size()) / (1 << 20);
+    state.counters["picture_MB"] = pictureMb;
+    state.counters["maxRSS_MB"] = double(run.peakKb) / 1024;
+    state.counters["ratio"] = double(run.peakKb) / 1024 / pictureMb;
+    static const char* const names[] = {"PNG RGBA 8-bit", "TIFF RGB 8-bit (as our export writes it)",
+                                        "JPEG YCbCr"};
+    state.SetLabel(names[kind]);
+}
+BENCHMARK(BM_ImportPeak)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+MORVANE_QT_BENCHMARK_MAIN()
