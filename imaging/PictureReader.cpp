@@ -8,7 +8,9 @@
 #include "imaging/MagickCodec.h"
 #include "imaging/PictureFormat.h"
 #include "imaging/PngChunks.h"
+#include "imaging/PngReader.h"
 #include "imaging/PsdReader.h"
+#include "imaging/TiffReader.h"
 #include "imaging/WebpCodec.h"
 
 #include <QFile>
@@ -54,8 +56,8 @@ SourcePicture ReadIconAsIs(const QByteArray& bytes) {
     return result;
 }
 
-SourcePicture ReadWithMagick(const QByteArray& bytes, PictureFormat format) {
-    SourcePicture result = DecodeWithMagick(bytes, MagickCoderName(format));
+// Formats whose readers widen what they read take the depth the header declares.
+SourcePicture WithDeclaredDepth(SourcePicture result, PictureFormat format, const QByteArray& bytes) {
     if (const SampleDepth declared = DeclaredDepth(format, bytes); result.ok() && declared.known()) {
         result.samplesPerPixel = declared.samples;
         result.bitsPerSample = declared.bits;
@@ -63,10 +65,19 @@ SourcePicture ReadWithMagick(const QByteArray& bytes, PictureFormat format) {
     return result;
 }
 
+SourcePicture ReadWithMagick(const QByteArray& bytes, PictureFormat format) {
+    return WithDeclaredDepth(DecodeWithMagick(bytes, MagickCoderName(format)), format, bytes);
+}
+
 SourcePicture ReadPng(const QByteArray& bytes) {
     const PngForDecoder png = PixelChunksOnly(bytes);
     if (!png.ok()) return Failure(png.error);
-    return ReadWithMagick(png.bytes, PictureFormat::Png);
+    return WithDeclaredDepth(DecodePng(png.bytes), PictureFormat::Png, bytes);
+}
+
+SourcePicture ReadTiff(const QByteArray& bytes) {
+    if (std::optional<SourcePicture> read = DecodeTiff(bytes)) return std::move(*read);
+    return ReadWithMagick(bytes, PictureFormat::Tiff);
 }
 
 } // namespace
@@ -98,6 +109,8 @@ SourcePicture ReadPictureBytes(const QByteArray& bytes, const QString& suffix) {
         return ReadIconAsIs(bytes);
     case PictureFormat::Png:
         return ReadPng(bytes);
+    case PictureFormat::Tiff:
+        return ReadTiff(bytes);
     case PictureFormat::Psd:
         return ReadPsd(bytes);
     case PictureFormat::Webp:

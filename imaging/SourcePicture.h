@@ -14,7 +14,9 @@ constexpr int PictureMaxSide = 65500; // the largest side a stored JPEG can have
 inline const QString UnsupportedPicture = QStringLiteral("unsupported format");
 
 struct SourcePicture {
-    QImage image; // Format_RGB32, or Format_ARGB32 when the source has transparency; null on error
+    // Format_RGB32, or Format_ARGB32 (Format_ARGB32_Premultiplied from readers that hand out
+    // premultiplied colours) when the source has transparency; null on error
+    QImage image;
     int samplesPerPixel = 0;
     int bitsPerSample = 0;
     QByteArray jpegBytes; // the file's bytes when it is a JPEG, so its colour model can carry over

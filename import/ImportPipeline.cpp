@@ -41,7 +41,9 @@ std::optional<QByteArray> ReadSourceBytes(const QString& path, QString& error) {
 // A JPEG source goes straight to the encoder, which decodes it once and carries its colour model
 // over; the general reader would decode it a second time. A photo taken turned is the exception:
 // the general reader turns its pixels upright first.
-void EncodeSource(PreparedFile& file, const QByteArray& bytes, const ImportOptions& options) {
+// The file's bytes are let go as soon as the picture is decoded, so that only the picture is held
+// while it is encoded.
+void EncodeSource(PreparedFile& file, QByteArray bytes, const ImportOptions& options) {
     const QString suffix = QFileInfo(file.path).suffix();
     const bool icon = suffix.compare(QLatin1String("ico"), Qt::CaseInsensitive) == 0;
     if (!icon && DetectPictureFormat(bytes, suffix) == PictureFormat::Jpeg && JpegExifOrientation(bytes) == 1) {
@@ -53,13 +55,15 @@ void EncodeSource(PreparedFile& file, const QByteArray& bytes, const ImportOptio
         file.row.ColorX = ColorXText(header.info.components, 8);
         file.picture = EncodeJpegSource(bytes, options.limit, options.picKey);
     } else {
-        const SourcePicture source = ReadPictureBytes(bytes, suffix);
+        SourcePicture source = ReadPictureBytes(bytes, suffix);
+        bytes = QByteArray();
+        source.jpegBytes = QByteArray();
         if (!source.ok()) {
             file.error = source.error;
             return;
         }
         file.row.ColorX = ColorXText(source.samplesPerPixel, source.bitsPerSample);
-        file.picture = EncodePicture(source.image, options.limit, options.picKey);
+        file.picture = EncodePicture(std::move(source.image), options.limit, options.picKey);
     }
     file.error = file.picture.error;
 }
@@ -90,8 +94,8 @@ PreparedFile PrepareFile(const QString& path, const ImportOptions& options) {
     }
     file.row.PicName = FileTitle(path);
     file.row.PicPath = path;
-    if (const std::optional<QByteArray> bytes = ReadSourceBytes(path, file.error))
-        EncodeSource(file, *bytes, options);
+    if (std::optional<QByteArray> bytes = ReadSourceBytes(path, file.error))
+        EncodeSource(file, std::move(*bytes), options);
     if (file.ok()) {
         file.row.WidthX = file.picture.width;
         file.row.HeightX = file.picture.height;

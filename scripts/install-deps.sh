@@ -12,6 +12,7 @@ packages=(
   libexif-dev libwebp-dev libheif-dev
   nettle-dev
   libfftw3-dev
+  libpng-dev libtiff-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev
   fonts-noto-cjk libfontconfig-dev qt6-translations-l10n
   libbenchmark-dev

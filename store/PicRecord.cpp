@@ -26,14 +26,17 @@ QImage OnWhiteSquare(const QImage& part, int left, int top) {
     return square;
 }
 
-// JPEG has no alpha: transparent parts are laid over white, as the thumbnail shows them.
-QImage Opaque(const QImage& picture) {
-    if (!picture.hasAlphaChannel()) return picture.convertToFormat(QImage::Format_RGB32);
-    QImage flat(picture.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, picture);
-    return flat;
+// JPEG has no alpha: transparent parts are laid over white, as the thumbnail shows them. White is
+// drawn behind the picture in its own pixels, so a large picture is not held twice.
+QImage Opaque(QImage picture) {
+    if (!picture.hasAlphaChannel()) return std::move(picture).convertToFormat(QImage::Format_RGB32);
+    picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    painter.fillRect(picture.rect(), Qt::white);
+    painter.end();
+    picture.reinterpretAsFormat(QImage::Format_RGB32);
+    return picture;
 }
 
 EncodedPicture Failed(const QString& why) {
@@ -105,9 +108,9 @@ QImage ShrinkToLimit(const QImage& picture, const SizeLimit& limit) {
     return Stretched(picture, size.width(), size.height());
 }
 
-EncodedPicture EncodePicture(const QImage& picture, const SizeLimit& limit, const QString& picKey) {
+EncodedPicture EncodePicture(QImage picture, const SizeLimit& limit, const QString& picKey) {
     if (picture.isNull()) return Failed(QStringLiteral("no picture"));
-    const QImage opaque = Opaque(picture);
+    const QImage opaque = Opaque(std::move(picture));
     if (!limit.exceeds(opaque.size())) return EncodeAt(opaque, StoredQuality, MakeThumbnail(opaque), picKey);
     const QImage shrunk = ShrinkToLimit(opaque, limit);
     return EncodeAt(shrunk, ShrunkQuality, MakeThumbnail(shrunk), picKey);

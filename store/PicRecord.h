@@ -49,8 +49,8 @@ struct EncodedPicture {
 };
 
 // A decoded picture for a new row: YCbCr at quality 80 at its own size, 90 when shrunk. Alpha is
-// laid over white first.
-EncodedPicture EncodePicture(const QImage& picture, const SizeLimit& limit, const QString& picKey);
+// laid over white first, in the picture itself when the caller hands it over (std::move).
+EncodedPicture EncodePicture(QImage picture, const SizeLimit& limit, const QString& picKey);
 // A JPEG file's bytes for a new row: its colour model carried over at quality 80 when stored at its
 // own size; shrunk pictures are written in YCbCr at 90.
 EncodedPicture EncodeJpegSource(const QByteArray& jpegBytes, const SizeLimit& limit, const QString& picKey);

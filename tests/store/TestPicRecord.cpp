@@ -219,9 +219,16 @@ void TestPicRecord::jpegSourceKeepsItsColourModel() {
 void TestPicRecord::transparentPartsAreStoredWhite() {
     QImage clear(50, 30, QImage::Format_ARGB32);
     clear.fill(Qt::transparent);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 30; x < 50; ++x)
+            clear.setPixel(x, y, qRgba(255, 0, 0, 128));
     const EncodedPicture encoded = EncodePicture(clear, SizeLimit(), Key);
     QVERIFY(encoded.ok());
-    QVERIFY(Near(DecodeStoredPicture(encoded.picData, Key).image.pixel(10, 10), White, 2));
+    const QImage stored = DecodeStoredPicture(encoded.picData, Key).image;
+    QVERIFY(Near(stored.pixel(10, 10), White, 2));
+    QVERIFY(Near(stored.pixel(40, 15), qRgb(255, 127, 127), 4));
+    // White is laid in a copy of a picture the caller keeps.
+    QCOMPARE(clear.pixel(10, 10), qRgba(0, 0, 0, 0));
 }
 
 void TestPicRecord::unreadableValueIsMissingPicture_data() {
