@@ -53,9 +53,14 @@ MORVANE_VECTOR_CLONES void BlendRamp(QRgb* __restrict out, const QRgb* __restric
 MORVANE_VECTOR_CLONES void DitherRamp(QRgb* __restrict out, const QRgb* __restrict a,
                                       const QRgb* __restrict b, int x0, int n, int y, quint32 seed, int level,
                                       int step) {
+    // Column part and level stepped by adding: vector multiplies are dear.
+    const quint32 row = NoiseRow(quint32(y), seed);
+    quint32 column = quint32(x0) * NoiseColumnStep;
     for (int i = 0; i < n; ++i) {
         const QRgb older = a[i], newer = b[i]; // both read: a select, not two masked loads
-        out[i] = int(Noise16(quint32(x0 + i), quint32(y), seed)) < level + i * step ? newer : older;
+        out[i] = int(NoiseOf(column, row)) < level ? newer : older;
+        column += NoiseColumnStep;
+        level += step;
     }
 }
 
@@ -331,16 +336,20 @@ void DrawMaskRects(const Canvas& c, Source old, Source neu, std::span<const Mask
     });
 }
 
-void PolygonSpans(const QPolygonF& polygon, int y, int w, RowSpans& spans) {
+PolygonEdges::PolygonEdges(const QPolygonF& polygon) {
+    for (qsizetype i = 0, count = polygon.size(); i < count; ++i) {
+        const QPointF& a = polygon[i];
+        const QPointF& b = polygon[i + 1 < count ? i + 1 : 0];
+        edges.push_back({a.x(), a.y(), b.y(), b.x() - a.x(), b.y() - a.y()});
+    }
+}
+
+void PolygonEdges::spans(int y, int w, RowSpans& spans) const {
     const double yc = y + 0.5;
     thread_local std::vector<double> xs; // kept from row to row: no allocation per row
     xs.clear();
-    for (qsizetype i = 0, count = polygon.size(); i < count; ++i) {
-        const QPointF& a = polygon[i];
-        const QPointF& b = polygon[(i + 1) % count];
-        if ((a.y() <= yc) != (b.y() <= yc))
-            xs.push_back(a.x() + (yc - a.y()) * (b.x() - a.x()) / (b.y() - a.y()));
-    }
+    for (const Edge& e : edges)
+        if ((e.y <= yc) != (e.yEnd <= yc)) xs.push_back(e.x + (yc - e.y) * e.dx / e.dy);
     std::sort(xs.begin(), xs.end());
     for (size_t i = 0; i + 1 < xs.size(); i += 2)
         spans.push_back({std::clamp(Px(xs[i]), 0, w), std::clamp(Px(xs[i + 1]), 0, w)});

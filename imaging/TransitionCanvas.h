@@ -133,16 +133,35 @@ inline void DrawMaskRects(const Canvas& c, std::span<const MaskRect> rects) {
     DrawMaskRects(c, c.from, c.to, rects);
 }
 
-// The spans of row y inside a polygon (even-odd), appended to `spans`.
-void PolygonSpans(const QPolygonF& polygon, int y, int w, RowSpans& spans);
+// A polygon's edges, worked out once per frame.
+class PolygonEdges {
+public:
+    explicit PolygonEdges(const QPolygonF& polygon);
+    // The spans of row y inside the polygon (even-odd), appended to `spans`.
+    void spans(int y, int w, RowSpans& spans) const;
 
-// A repeatable pseudo-random value in 0 ... 65535 for a cell of a run.
-inline quint32 Noise16(quint32 x, quint32 y, quint32 seed) {
-    quint32 h = x * 0x9E3779B1u ^ (y + seed * 0x85EBCA77u) * 0xC2B2AE3Du;
+private:
+    struct Edge {
+        double x, y, yEnd, dx, dy; // from (x, y) by (dx, dy), ending at yEnd
+    };
+    std::vector<Edge> edges;
+};
+
+// A repeatable pseudo-random value in 0 ... 65535 for a cell of a run, in three steps so that loops
+// along a row can step the column's part by adding NoiseColumnStep.
+constexpr quint32 NoiseColumnStep = 0x9E3779B1u;
+inline quint32 NoiseRow(quint32 y, quint32 seed) {
+    return (y + seed * 0x85EBCA77u) * 0xC2B2AE3Du;
+}
+inline quint32 NoiseOf(quint32 column, quint32 row) {
+    quint32 h = column ^ row;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
     h *= 0x297A2D39u;
     h ^= h >> 15;
     return h >> 16;
+}
+inline quint32 Noise16(quint32 x, quint32 y, quint32 seed) {
+    return NoiseOf(x * NoiseColumnStep, NoiseRow(y, seed));
 }

@@ -26,9 +26,10 @@ void CircleSpans(const Canvas& c, QPointF centre, double radius, int y, bool ins
 }
 
 void DrawPolygons(const Canvas& c, const std::vector<QPolygonF>& polygons) {
+    const std::vector<PolygonEdges> edges(polygons.begin(), polygons.end());
     DrawMask(c, [&](int y, RowSpans& spans) {
-        for (const QPolygonF& polygon : polygons)
-            PolygonSpans(polygon, y, c.w, spans);
+        for (const PolygonEdges& polygon : edges)
+            polygon.spans(y, c.w, spans);
         if (polygons.size() > 1) Merge(spans);
     });
 }
