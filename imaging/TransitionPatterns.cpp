@@ -44,28 +44,28 @@ ShredPlan Plan(const Canvas& c, Shred shred, quint32 salt) {
     return plan;
 }
 
-// Whether u (along the travel) is reached by an edge that has come `e` of the way.
-bool Reached(const ShredPlan& plan, double u, double e) {
+// The strips (columns) that an edge has reached at u along the travel; the shape is chosen once per
+// row, not once per strip.
+void ReachedStrips(const ShredPlan& plan, double u, RowSpans& spans) {
+    auto each = [&](auto reached) {
+        for (size_t j = 0; j < plan.edges.size(); ++j)
+            if (reached(plan.edges[j])) AddSpan(spans, int(j * plan.thickness), int((j + 1) * plan.thickness));
+    };
     switch (plan.shred.shape) {
     case ShredShape::FromEdge:
-        return u < e;
+        return each([u](double e) { return u < e; });
     case ShredShape::OutFromMiddle:
-        return std::abs(u - plan.l / 2) < e / 2;
+        return each([u, middle = plan.l / 2](double e) { return std::abs(u - middle) < e / 2; });
     case ShredShape::InFromBothEnds:
-        return u < e / 2 || u > plan.l - e / 2;
+        return each([u, l = plan.l](double e) { return u < e / 2 || u > l - e / 2; });
     }
-    return false;
 }
 
 void ShredSpans(const Canvas& c, const ShredPlan& plan, int y, RowSpans& spans) {
     const Side side = plan.shred.side;
     if (side == Side::Top || side == Side::Bottom) {
         // Strips are columns: each is in or out on this row.
-        const double u = side == Side::Top ? y + 0.5 : c.h - y - 0.5;
-        for (size_t j = 0; j < plan.edges.size(); ++j)
-            if (Reached(plan, u, plan.edges[j]))
-                AddSpan(spans, int(j * plan.thickness), int((j + 1) * plan.thickness));
-        return;
+        return ReachedStrips(plan, side == Side::Top ? y + 0.5 : c.h - y - 0.5, spans);
     }
     const double e = plan.edges[size_t((y + 0.5) / plan.thickness)];
     // Spans along u, mirrored for the right side.
