@@ -15,9 +15,10 @@ int Px(double v) {
     return int(std::ceil(v - 0.5));
 }
 
-// Masks cut rows into many short spans; those are copied inline, not through a call.
+// Masks cut rows into many short spans; those are copied inline (in wide vectors where the row
+// writers are built for them), not through a call.
 void Copy(QRgb* __restrict out, const QRgb* __restrict in, int n) {
-    if (n >= 32) return (void)std::memcpy(out, in, size_t(n) * sizeof(QRgb));
+    if (n >= 256) return (void)std::memcpy(out, in, size_t(n) * sizeof(QRgb));
     for (int i = 0; i < n; ++i)
         out[i] = in[i];
 }
@@ -258,7 +259,7 @@ void Merge(RowSpans& spans) {
     spans.erase(kept, spans.end());
 }
 
-void WriteRow(const Canvas& c, int y, Source old, Source neu, const RowSpans& spans) {
+MORVANE_VECTOR_CLONES void WriteRow(const Canvas& c, int y, Source old, Source neu, const RowSpans& spans) {
     QRgb* out = c.row(y);
     const QRgb* a = old.row(y);
     const QRgb* b = neu.row(y);
