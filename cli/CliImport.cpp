@@ -3,12 +3,12 @@
 #include "cli/CliLibrary.h"
 #include "import/ImportPipeline.h"
 #include "store/PicKeyCheck.h"
+#include "shell/RawFileNames.h"
 #include "shell/UnitGlobal.h"
 #include "store/CategoryTable.h"
 #include "store/SettingsTable.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QDir>
 #include <QJsonArray>
 
 namespace {
@@ -33,7 +33,8 @@ bool parseArgs(CliContext& ctx, ImportArgs& args) {
         } else if (a.startsWith(QLatin1String("--"))) {
             return false;
         } else {
-            args.files << QFileInfo(a).absoluteFilePath();
+            // Joined as text: QFileInfo would pass the name through Qt's lossy decoding.
+            args.files << QDir::cleanPath(QDir::isAbsolutePath(a) ? a : QDir::currentPath() + QLatin1Char('/') + a);
         }
     }
     if (args.watched) args.category = 1;
@@ -79,23 +80,23 @@ int runImport(CliContext& ctx) {
     ImportPipeline pipeline(args.files, options, args.threads);
     while (std::optional<PreparedFile> file = pipeline.next()) {
         if (!file->ok()) {
-            ctx.err << file->path << ": " << file->error << "\n";
+            ctx.err << PlainText(file->path) << ": " << file->error << "\n";
             allOk = false;
             continue;
         }
         try {
             const int id = InsertPrepared(conn, *file, args.category);
             // The source goes only once its row is committed.
-            if (args.watched && !QFile::remove(file->path)) {
+            if (args.watched && !RemoveFile(file->path)) {
                 ctx.err << PlainText(file->path) << ": stored as " << id << " but the file could not be deleted\n";
                 allOk = false;
             }
             if (ctx.json)
-                stored.append(QJsonObject{{"ID", id}, {"path", file->path}});
+                stored.append(QJsonObject{{"ID", id}, {"path", ShownFileName(file->path)}});
             else
                 ctx.out << id << "\t" << PlainText(file->path) << Qt::endl;
         } catch (const DbError& e) {
-            ctx.err << file->path << ": " << e.message << "\n";
+            ctx.err << PlainText(file->path) << ": " << e.message << "\n";
             allOk = false;
         }
     }

@@ -1,6 +1,7 @@
 #include "cli/CliLibrary.h"
 
 #include "cli/CliPassword.h"
+#include "shell/RawFileNames.h"
 #include "shell/UnitGlobal.h"
 #include "store/DbQuery.h"
 #include "store/LibraryKey.h"
@@ -83,6 +84,8 @@ QString PlainText(const QString& text) {
             out += QLatin1String("\\t");
         else if (c.category() == QChar::Other_Control)
             out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else if (const int byte = KeptByte(c); byte >= 0)
+            out += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
         else
             out += c;
     }

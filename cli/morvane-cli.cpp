@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "shell/RawFileNames.h"
 #include "store/LibraryLocation.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     // Read before the application object exists: the command decides which kind it needs.
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        args << DecodeFileName(argv[i]);
     std::optional<QString> library;
     QString passwordFile;
     bool json = false;

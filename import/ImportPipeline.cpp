@@ -4,6 +4,7 @@
 #include "imaging/JpegCodec.h"
 #include "imaging/PictureFormat.h"
 #include "imaging/PictureReader.h"
+#include "shell/RawFileNames.h"
 #include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"
 
@@ -11,6 +12,9 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -21,11 +25,13 @@ int WholeNumberOr(const QString& text, int fallback) {
 }
 
 std::optional<QByteArray> ReadSourceBytes(const QString& path, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot open: %1").arg(file.errorString());
+    QFile file;
+    const int fd = OpenForReading(path);
+    if (fd < 0) {
+        error = QStringLiteral("cannot open: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return std::nullopt;
     }
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     if (file.size() > PictureMaxFileBytes) {
         error = QStringLiteral("the file is too large to read");
         return std::nullopt;
@@ -92,8 +98,9 @@ PreparedFile PrepareFile(const QString& path, const ImportOptions& options) {
         file.error = QStringLiteral("no such file, or it cannot be opened");
         return file;
     }
-    file.row.PicName = FileTitle(path);
-    file.row.PicPath = path;
+    // A name that is not UTF-8 is read by its bytes; the row shows what text can show of it.
+    file.row.PicName = FileTitle(ShownFileName(path));
+    file.row.PicPath = ShownFileName(path);
     if (std::optional<QByteArray> bytes = ReadSourceBytes(path, file.error))
         EncodeSource(file, std::move(*bytes), options);
     if (file.ok()) {

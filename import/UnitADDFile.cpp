@@ -1,6 +1,6 @@
 #include "import/UnitADDFile.h"
 
-#include <QFile>
+#include "shell/RawFileNames.h"
 
 #include <condition_variable>
 #include <exception>
@@ -68,7 +68,7 @@ bool TADDFileThread::handOver(const std::function<void()>& step) {
 void TADDFileThread::SaveRecord(const PreparedFile& file) {
     const int id = InsertPrepared(conn_, file, category_);
     // Only a committed row lets the source go; a source that cannot be deleted stays, its row kept.
-    if (!UserAdd) QFile::remove(file.path);
+    if (!UserAdd) RemoveFile(file.path);
     emit RecordSaved(id, file);
 }
 

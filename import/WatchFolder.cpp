@@ -1,5 +1,6 @@
 #include "import/WatchFolder.h"
 
+#include "shell/RawFileNames.h"
 #include "shell/UnitGlobal.h"
 
 #include <QDir>
@@ -12,14 +13,13 @@ TWatchScanner::Result TWatchScanner::Look(const QString& dir) {
     Result result;
     const qint64 now = clock_.elapsed();
     QHash<QString, Seen> stillThere;
-    const QFileInfoList entries =
-        QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (!entry.isFile() || !Global->AcceptsExtension(entry.fileName())) continue;
-        const QString path = entry.absoluteFilePath();
+    // Listed by bytes: a name that is not UTF-8 must still name its file.
+    for (const FolderFile& entry : RegularFiles(QDir(dir).absolutePath())) {
+        if (!Global->AcceptsExtension(ShownFileName(entry.path))) continue;
+        const QString& path = entry.path;
         Seen seen = seen_.value(path);
-        if (seen.size != entry.size() || seen.modified != entry.lastModified())
-            seen = Seen{entry.size(), entry.lastModified(), now};
+        if (seen.size != entry.size || seen.modified != entry.modified)
+            seen = Seen{entry.size, entry.modified, now};
         if (now - seen.since >= settle_.count())
             result.ready << path;
         else

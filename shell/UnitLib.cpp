@@ -1,5 +1,6 @@
 #include "shell/UnitLib.h"
 
+#include "shell/RawFileNames.h"
 #include "shell/UnitGlobal.h"
 #include "shell/Version.h"
 
@@ -13,6 +14,9 @@
 #include <QStringEncoder>
 
 #include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 QByteArray AnsiBytes(const QString& text) {
     // GBK is code page 936 under Qt's converters; unmappable characters come out as "?".
@@ -141,14 +145,15 @@ QString KiloText(qint64 bytes) {
 }
 
 bool GetFileSizeAndDate(const QString& path, QString& sizeText, QDateTime& modified) {
-    const QFileInfo info(path);
-    if (!info.isFile()) return false;
+    // By the name's bytes, which need not be UTF-8.
+    struct stat info {};
+    if (::stat(EncodeFileName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     // Opened for reading only, so read-only pictures are accepted too.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const qint64 size = file.size();
-    file.close();
-    QDateTime time = info.lastModified().toLocalTime();
+    const int fd = OpenForReading(path);
+    if (fd < 0) return false;
+    ::close(fd);
+    const qint64 size = info.st_size;
+    QDateTime time = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
     if (!time.isValid()) return false;
     // DOS date-times count whole even seconds.
     const QTime t = time.time();

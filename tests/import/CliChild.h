@@ -2,6 +2,8 @@
 // Runs morvane-cli as a child and reports its exit code, its error output and its peak resident
 // memory as the kernel counted it for that child alone (wait4), which QProcess cannot give.
 
+#include "shell/RawFileNames.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -24,16 +26,16 @@ struct CliRun {
 
 // The program beside the calling one; `config` becomes its XDG_CONFIG_HOME, its errors go to `errFile`.
 inline CliRun RunCliChild(const QStringList& args, const QString& errFile, const QString& config) {
-    QList<QByteArray> owned = {QFile::encodeName(QCoreApplication::applicationDirPath() + "/morvane-cli")};
+    QList<QByteArray> owned = {EncodeFileName(QCoreApplication::applicationDirPath() + "/morvane-cli")};
     for (const QString& a : args)
-        owned << QFile::encodeName(a);
+        owned << EncodeFileName(a);
     std::vector<char*> argv;
     for (QByteArray& a : owned)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-    const QByteArray errPath = QFile::encodeName(errFile);
+    qputenv("XDG_CONFIG_HOME", EncodeFileName(config));
+    const QByteArray errPath = EncodeFileName(errFile);
     CliRun run;
     // fork rather than posix_spawn: a spawned child shares the caller's memory until it executes the
     // program, and the kernel carries the caller's peak over into the child's. A forked child starts

@@ -43,6 +43,37 @@ QByteArray WithOrientation(const QByteArray& jpeg, int orientation) {
     return QByteArray(jpeg).insert(afterJfif, segment + exif);
 }
 
+// The colour of each 8 x 8 quarter of the 16 x 16 BMP below.
+QRgb QuarterColour(int x, int y) {
+    static const QRgb colours[] = {qRgb(220, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 220), qRgb(240, 240, 240)};
+    return colours[(y / 8) * 2 + x / 8];
+}
+
+// A 24-bit BMP laid out by hand, bottom-up or top-down (negative height). Its header names
+// `colourCount` colours, which a 24-bit picture does not need; `paletteEntries` entries of a
+// palette stand between the header and the pixels, where the pixel offset says.
+QByteArray Bmp24(bool topDown, quint32 colourCount, int paletteEntries) {
+    constexpr int Side = 16, Stride = Side * 3;
+    const quint32 pixelsAt = 14 + 40 + 4 * quint32(paletteEntries);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(pixelsAt + Stride * Side) << quint16(0) << quint16(0) << pixelsAt;
+    out << quint32(40) << qint32(Side) << qint32(topDown ? -Side : Side) << quint16(1) << quint16(24)
+        << quint32(0) << quint32(Stride * Side) << qint32(2835) << qint32(2835) << colourCount << quint32(0);
+    for (int i = 0; i < paletteEntries; ++i)
+        out << quint32(0x00808080);
+    for (int row = 0; row < Side; ++row) {
+        const int y = topDown ? row : Side - 1 - row;
+        for (int x = 0; x < Side; ++x) {
+            const QRgb c = QuarterColour(x, y);
+            out << quint8(qBlue(c)) << quint8(qGreen(c)) << quint8(qRed(c));
+        }
+    }
+    return bytes;
+}
+
 } // namespace
 
 class TestImportPipeline : public QObject {
@@ -67,6 +98,8 @@ private slots:
     void refused_data();
     void refused();
     void rowsComeInListOrder();
+    void everyBmpPixelIsRead_data();
+    void everyBmpPixelIsRead();
 };
 
 void TestImportPipeline::sizeLimitSettings_data() {
@@ -312,6 +345,29 @@ void TestImportPipeline::rowsComeInListOrder() {
         lastId = id;
     }
     QCOMPARE(seen, files);
+}
+
+void TestImportPipeline::everyBmpPixelIsRead_data() {
+    QTest::addColumn<QByteArray>("bmp");
+    QTest::newRow("16 colours named, palette present") << Bmp24(false, 16, 16);
+    QTest::newRow("256 colours named, no palette") << Bmp24(false, 256, 0);
+    QTest::newRow("top-down") << Bmp24(true, 0, 0);
+    QTest::newRow("top-down, 16 colours named, palette present") << Bmp24(true, 16, 16);
+}
+
+// Each pixel comes from the file: two imports store the same bytes, and each quarter its colour.
+void TestImportPipeline::everyBmpPixelIsRead() {
+    QFETCH(QByteArray, bmp);
+    const QString source = WriteBytes(path("counted.bmp"), bmp);
+    const PreparedFile first = PrepareFile(source, Options(false));
+    const PreparedFile second = PrepareFile(source, Options(false));
+    QVERIFY2(first.ok(), qPrintable(first.error));
+    QCOMPARE(StoredJpeg(second), StoredJpeg(first));
+    QCOMPARE(first.row.ColorX, QString("16777216(24B)"));
+    const QImage stored = DecodeJpeg(StoredJpeg(first)).image;
+    QCOMPARE(stored.size(), QSize(16, 16));
+    for (const QPoint at : {QPoint(3, 3), QPoint(12, 3), QPoint(3, 12), QPoint(12, 12)})
+        QVERIFY2(Near(stored.pixel(at), QuarterColour(at.x(), at.y())), qPrintable(QString::number(stored.pixel(at), 16)));
 }
 
 QTEST_GUILESS_MAIN(TestImportPipeline)
