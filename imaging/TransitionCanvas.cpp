@@ -16,7 +16,7 @@ int Px(double v) {
 }
 
 // Masks cut rows into many short spans; those are copied inline (in wide vectors where the row
-// writers are built for them), not through a call.
+// and layer writers are built for them), not through a call.
 void Copy(QRgb* __restrict out, const QRgb* __restrict in, int n) {
     if (n >= 256) return (void)std::memcpy(out, in, size_t(n) * sizeof(QRgb));
     for (int i = 0; i < n; ++i)
@@ -162,7 +162,7 @@ Placement Place(const Canvas& c, const Layer& layer) {
 }
 
 // Row y of a layer, columns [x0, x1).
-void Sample(const Canvas& c, const Placement& placed, int y, int x0, int x1) {
+MORVANE_VECTOR_CLONES void Sample(const Canvas& c, const Placement& placed, int y, int x0, int x1) {
     const Layer& layer = *placed.layer;
     const double row =
         layer.area.top() + (y + 0.5 - layer.onto.top()) * layer.area.height() / layer.onto.height();
