@@ -4,6 +4,7 @@
 
 #include "imaging/JpegCodec.h"
 #include "imaging/MagickCodec.h"
+#include "imaging/WebpCodec.h"
 #include "bench/QtBenchmarkMain.h"
 #include "tests/import/CliChild.h"
 
@@ -30,17 +31,38 @@ QImage Ramps(QImage::Format format) {
     return image;
 }
 
+// 81 flat squares, few enough colours for a GIF to keep them all.
+QImage Squares() {
+    QImage image(Side, Side, QImage::Format_RGB32);
+    for (int y = 0; y < Side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < Side; ++x)
+            line[x] = qRgb(x / 1000 * 28, y / 1000 * 28, 128);
+    }
+    return image;
+}
+
+enum Kind { Png, Tiff, Jpeg, Bmp, Gif, Ppm, Webp, Kinds };
+
 struct Sources {
     QTemporaryDir dir;
-    QString png, tiff, jpeg;
+    QString files[Kinds];
 
     Sources() {
         const QImage rgba = Ramps(QImage::Format_ARGB32);
-        png = dir.filePath("rgba.png");
-        if (!QImageWriter(png, "png").write(rgba)) qFatal("PNG not written");
+        files[Png] = qtWrite("rgba.png", rgba, "png");
         const QImage rgb = rgba.convertToFormat(QImage::Format_RGB32);
-        tiff = write("rgb.tif", EncodeWithMagick(rgb, "TIFF").data);
-        jpeg = write("rgb.jpg", EncodeJpeg(rgb, 90).data);
+        files[Tiff] = write("rgb.tif", EncodeWithMagick(rgb, "TIFF").data);
+        files[Jpeg] = write("rgb.jpg", EncodeJpeg(rgb, 90).data);
+        files[Bmp] = qtWrite("rgb.bmp", rgb, "bmp");
+        files[Ppm] = qtWrite("rgb.ppm", rgb, "ppm");
+        files[Webp] = write("rgb.webp", EncodeWebp(rgb, 90).data);
+        files[Gif] = write("squares.gif", EncodeWithMagick(Squares(), "GIF").data);
+    }
+    QString qtWrite(const QString& name, const QImage& image, const char* format) {
+        const QString path = dir.filePath(name);
+        if (!QImageWriter(path, format).write(image)) qFatal("%s not written", qPrintable(name));
+        return path;
     }
     QString write(const QString& name, const QByteArray& bytes) {
         QFile file(dir.filePath(name));
@@ -57,7 +79,7 @@ Sources& Files() {
 
 void BM_ImportPeak(benchmark::State& state) {
     const int kind = int(state.range(0));
-    const QString source = kind == 0 ? Files().png : kind == 1 ? Files().tiff : Files().jpeg;
+    const QString source = Files().files[kind];
     const QString library = Files().dir.filePath(QStringLiteral("library%1").arg(kind));
     const QString err = Files().dir.filePath("stderr.txt");
     QDir().mkpath(library);
@@ -74,10 +96,12 @@ void BM_ImportPeak(benchmark::State& state) {
     state.counters["maxRSS_MB"] = double(run.peakKb) / 1024;
     state.counters["ratio"] = double(run.peakKb) / 1024 / pictureMb;
     static const char* const names[] = {"PNG RGBA 8-bit", "TIFF RGB 8-bit (as our export writes it)",
-                                        "JPEG YCbCr"};
+                                        "JPEG YCbCr",     "BMP 24-bit",
+                                        "GIF 81 colours", "PPM 8-bit",
+                                        "WebP lossy"};
     state.SetLabel(names[kind]);
 }
-BENCHMARK(BM_ImportPeak)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ImportPeak)->DenseRange(0, Kinds - 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 
