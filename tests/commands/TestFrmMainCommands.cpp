@@ -236,7 +236,7 @@ private slots:
         whenModal<QFileDialog>([&](QFileDialog* d) {
             d->setDirectory(out.path());
             d->selectFile(out.path());
-            d->accept();
+            static_cast<QDialog*>(d)->accept(); // QFileDialog hides accept() as protected
         });
         w.form.BtnExportClick();
         QCOMPARE(QDir(out.path()).entryList(QDir::Files),
