@@ -337,11 +337,13 @@ void DrawMaskRects(const Canvas& c, Source old, Source neu, std::span<const Mask
     });
 }
 
-PolygonEdges::PolygonEdges(const QPolygonF& polygon) {
+PolygonEdges::PolygonEdges(const QPolygonF& polygon, int h) {
+    const double top = 0.5, bottom = h - 0.5; // the first and last row's centre
     for (qsizetype i = 0, count = polygon.size(); i < count; ++i) {
         const QPointF& a = polygon[i];
         const QPointF& b = polygon[i + 1 < count ? i + 1 : 0];
-        edges.push_back({a.x(), a.y(), b.y(), b.x() - a.x(), b.y() - a.y()});
+        const bool above = a.y() <= top && b.y() <= top, below = a.y() > bottom && b.y() > bottom;
+        if (!above && !below) edges.push_back({a.x(), a.y(), b.y(), b.x() - a.x(), b.y() - a.y()});
     }
 }
 

@@ -133,10 +133,10 @@ inline void DrawMaskRects(const Canvas& c, std::span<const MaskRect> rects) {
     DrawMaskRects(c, c.from, c.to, rects);
 }
 
-// A polygon's edges, worked out once per frame.
+// A polygon's edges, worked out once per frame; those that cross none of the `h` rows are left out.
 class PolygonEdges {
 public:
-    explicit PolygonEdges(const QPolygonF& polygon);
+    PolygonEdges(const QPolygonF& polygon, int h);
     // The spans of row y inside the polygon (even-odd), appended to `spans`.
     void spans(int y, int w, RowSpans& spans) const;
 

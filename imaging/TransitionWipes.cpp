@@ -26,7 +26,9 @@ void CircleSpans(const Canvas& c, QPointF centre, double radius, int y, bool ins
 }
 
 void DrawPolygons(const Canvas& c, const std::vector<QPolygonF>& polygons) {
-    const std::vector<PolygonEdges> edges(polygons.begin(), polygons.end());
+    std::vector<PolygonEdges> edges;
+    for (const QPolygonF& polygon : polygons)
+        edges.emplace_back(polygon, c.h);
     DrawMask(c, [&](int y, RowSpans& spans) {
         for (const PolygonEdges& polygon : edges)
             polygon.spans(y, c.w, spans);
