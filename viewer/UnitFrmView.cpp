@@ -9,6 +9,7 @@
 #include "imaging/Transitions.h"
 #include "shell/AppTitle.h"
 #include "shell/UnitLib.h"
+#include "viewer/FoldedCaptions.h"
 #include "viewer/RulerBox.h"
 #include "viewer/UnitFrmNav.h"
 #include "viewer/ViewerIcons.h"
@@ -43,7 +44,7 @@ QToolBar* MakeBar(QWidget* parent) {
     bar->setFloatable(false);
     bar->setIconSize(QSize(24, 24));
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    // The second bar's captions are long; without spacing between them it fits 1280 pixels.
+    // The second bar's captions are long: no spacing between them, and folded where they do not fit.
     bar->layout()->setSpacing(0);
     return bar;
 }
@@ -330,6 +331,9 @@ void TFrmView::showEvent(QShowEvent* event) {
 }
 
 void TFrmView::resizeEvent(QResizeEvent* event) {
+    for (QToolBar* bar : {tools, tool2})
+        FitCaptions(bar, event->size().width());
+    layout()->activate(); // the view's size below is the one left beside the bars as they are now
     QDialog::resizeEvent(event);
     // The working copy keeps its edits: only the zoom mode is applied again.
     if (shown_ && !ImageEnView1->State().IsEmpty()) {

@@ -59,6 +59,8 @@ private slots:
     void exportWritesTheCurrentState();
     void sizeChangeKeepsEdits();
     void comboEffectListsEveryKind();
+    void everyButtonOnItsBar_data();
+    void everyButtonOnItsBar();
 };
 
 void TestFrmView::opensOnTheFocusedItemAndWraps() {
@@ -306,6 +308,32 @@ void TestFrmView::comboEffectListsEveryKind() {
     QCOMPARE(v.view->ComboEffect->count(), TransitionKindCount);
     QCOMPARE(v.view->ComboEffect->itemText(0), QStringLiteral("无"));
     QCOMPARE(v.view->ComboEffect->itemText(163), TransitionName(163));
+}
+
+void TestFrmView::everyButtonOnItsBar_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("1280") << 1280;
+    QTest::newRow("wide") << 2400;
+}
+
+void TestFrmView::everyButtonOnItsBar() {
+    QFETCH(int, width);
+    BrowserLibrary lib;
+    lib.addPicture(1, "one");
+    Viewer v;
+    v.view->resize(width, 700);
+    QTRY_COMPARE(v.view->width(), width);
+    bool folded = false;
+    for (QToolBar* bar : v.view->findChildren<QToolBar*>()) {
+        if (!bar->isVisible()) continue; // the floating help bar
+        for (QAction* action : bar->actions()) {
+            // A button that does not fit is hidden and listed behind the bar's extension arrow.
+            QVERIFY2(bar->widgetForAction(action)->isVisible(), qPrintable(action->text()));
+            QCOMPARE(action->iconText().remove('\n'), action->text());
+            folded = folded || action->iconText().contains('\n');
+        }
+    }
+    QCOMPARE(folded, width < 2400);
 }
 
 QTEST_MAIN(TestFrmView)
