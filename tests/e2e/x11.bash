@@ -27,6 +27,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 fail() {
     echo "FAIL: $*"
+    if [ -s "$WORK/openbox.log" ]; then sed 's/^/openbox: /' "$WORK/openbox.log"; fi
     exit 1
 }
 
