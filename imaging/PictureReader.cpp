@@ -9,6 +9,7 @@
 #include "imaging/PictureFormat.h"
 #include "imaging/PngChunks.h"
 #include "imaging/PngReader.h"
+#include "imaging/PnmReader.h"
 #include "imaging/PsdReader.h"
 #include "imaging/TiffReader.h"
 #include "imaging/WebpCodec.h"
@@ -113,6 +114,8 @@ SourcePicture ReadPictureBytes(const QByteArray& bytes, const QString& suffix) {
         return ReadTiff(bytes);
     case PictureFormat::Psd:
         return ReadPsd(bytes);
+    case PictureFormat::Pnm:
+        return ReadPnm(bytes);
     case PictureFormat::Webp:
         return DecodeWebp(bytes);
     case PictureFormat::Heif:
