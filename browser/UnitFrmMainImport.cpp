@@ -3,6 +3,7 @@
 
 #include "browser/UnitFrmMain.h"
 #include "import/FrmMainImport.h"
+#include "shell/RawFileNames.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -21,11 +22,8 @@ void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TFrmMain::dropEvent(QDropEvent* event) {
-    QStringList files;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) files << url.toLocalFile();
     event->acceptProposedAction();
-    WMDropFiles(files);
+    WMDropFiles(LocalFileNames(event->mimeData()->urls()));
 }
 
 void TFrmMain::WMDropFiles(const QStringList& files) {

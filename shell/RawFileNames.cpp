@@ -81,6 +81,14 @@ int KeptByte(QChar c) {
     return byte >= 0x80 && byte <= 0xFF ? byte : -1;
 }
 
+QStringList LocalFileNames(const QList<QUrl>& urls) {
+    QStringList names;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile())
+            names << DecodeFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    return names;
+}
+
 QString ShownFileName(const QString& name) {
     QString shown = name;
     std::replace_if(shown.begin(), shown.end(), [](QChar c) { return KeptByte(c) >= 0; },

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 QString DecodeFileName(const QByteArray& bytes);
 QByteArray EncodeFileName(const QString& name);
@@ -16,6 +18,10 @@ QByteArray EncodeFileName(const QString& name);
 QString ShownFileName(const QString& name);
 // The byte a character of a decoded name keeps, or -1 for a character of text.
 int KeptByte(QChar c);
+
+// The local files among dropped URLs, by the bytes their percent-encoding names (QUrl keeps what is
+// not UTF-8 encoded, where toLocalFile would replace it).
+QStringList LocalFileNames(const QList<QUrl>& urls);
 
 // Opens the file for reading; -1 with errno set when it cannot be.
 int OpenForReading(const QString& path);

@@ -3,6 +3,7 @@
 
 #include "browser/PictureListView.h"
 #include "browser/UnitFrmMain.h"
+#include "shell/RawFileNames.h"
 #include "viewer/UnitFrmView.h"
 
 #include <QDragEnterEvent>
@@ -64,9 +65,6 @@ void TFrmView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TFrmView::dropEvent(QDropEvent* event) {
-    QStringList files;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) files << url.toLocalFile();
     event->acceptProposedAction();
-    WMDropFiles(files);
+    WMDropFiles(LocalFileNames(event->mimeData()->urls()));
 }

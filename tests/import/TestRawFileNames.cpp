@@ -1,5 +1,5 @@
 // File names that are not UTF-8: their bytes are kept from the command line and the watched folder
-// to the reading and the removal of the file; the row's title shows what text can show.
+// (or a drop) to the reading and the removal of the file; the row's title shows what text can show.
 
 #include "import/ImportPipeline.h"
 #include "import/WatchFolder.h"
@@ -8,6 +8,7 @@
 #include "tests/import/CliChild.h"
 #include "tests/import/ImportFixture.h"
 
+#include <QMimeData>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -46,6 +47,7 @@ class TestRawFileNames : public QObject {
 private slots:
     void namesKeepTheirBytes_data();
     void namesKeepTheirBytes();
+    void droppedUrlsKeepTheirBytes();
     void watchedFolderReadsTheFile();
     void cliImportsAndRemovesTheFile();
 };
@@ -72,6 +74,17 @@ void TestRawFileNames::namesKeepTheirBytes() {
     const QString shown = ShownFileName(name);
     QCOMPARE(EncodeFileName(shown), shown.toUtf8());
     QCOMPARE(shown.contains(QChar::ReplacementCharacter), !utf8);
+}
+
+void TestRawFileNames::droppedUrlsKeepTheirBytes() {
+    QMimeData dropped;
+    dropped.setData("text/uri-list", "file:///tmp/a%FF%20b.jpg\r\n"
+                                     "http://example.com/c.jpg\r\n"
+                                     "file:///tmp/%E5%9B%BE.jpg\r\n");
+    const QStringList names = LocalFileNames(dropped.urls());
+    QCOMPARE(names.size(), 2);
+    QCOMPARE(EncodeFileName(names[0]), QByteArray("/tmp/a\xff b.jpg"));
+    QCOMPARE(names[1], QStringLiteral("/tmp/图.jpg"));
 }
 
 void TestRawFileNames::watchedFolderReadsTheFile() {
