@@ -1,7 +1,8 @@
 // The viewer with a 12-megapixel picture in a 1600 x 1000 view. "ratio" compares each path with
 // the plain one (fetch, decipher, decode every pixel):
-// - shown fitted: from the row to the painted view, decoded at the smallest DCT scale that covers
-//   the fitted size (the full picture follows in the background, untimed here);
+// - shown fitted: from the row to the painted view, deciphered and decoded side by side at the
+//   smallest DCT scale that covers the fitted size (the full picture follows in the background,
+//   untimed here);
 // - next after a pause: the neighbour was read ahead; showing it reads the row again, checks the
 //   bytes are the same and paints;
 // - painting at 1000 % against 100 %: only the visible part is scaled ("ratio" is 1000 % / 100 %),

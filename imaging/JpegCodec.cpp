@@ -71,6 +71,47 @@ template <class Work> bool Guarded(ErrorTrap& trap, Work&& work) {
     return true;
 }
 
+// Hands libjpeg the bytes of an arriving stream as they come. A stream that ends too early gets an
+// end marker and the warning libjpeg's memory source gives, which the error trap refuses.
+struct ArrivingSource {
+    jpeg_source_mgr pub{};
+    const JpegArrivingStream* stream = nullptr;
+    qsizetype handed = 0; // bytes given to libjpeg so far
+
+    explicit ArrivingSource(const JpegArrivingStream& s) : stream(&s) {
+        pub.init_source = [](j_decompress_ptr) {};
+        pub.fill_input_buffer = Fill;
+        pub.skip_input_data = Skip;
+        pub.resync_to_restart = jpeg_resync_to_restart;
+        pub.term_source = [](j_decompress_ptr) {};
+    }
+    static boolean Fill(j_decompress_ptr cinfo) {
+        static const JOCTET endMarker[2] = {0xFF, JPEG_EOI};
+        auto* self = reinterpret_cast<ArrivingSource*>(cinfo->src);
+        const qsizetype arrived = self->stream->arrived(self->handed);
+        if (arrived <= self->handed) {
+            WARNMS(cinfo, JWRN_JPEG_EOF);
+            self->pub.next_input_byte = endMarker;
+            self->pub.bytes_in_buffer = 2;
+            return TRUE;
+        }
+        self->pub.next_input_byte = reinterpret_cast<const JOCTET*>(self->stream->data + self->handed);
+        self->pub.bytes_in_buffer = size_t(arrived - self->handed);
+        self->handed = arrived;
+        return TRUE;
+    }
+    static void Skip(j_decompress_ptr cinfo, long count) {
+        if (count <= 0) return;
+        jpeg_source_mgr& pub = *cinfo->src;
+        while (size_t(count) > pub.bytes_in_buffer) {
+            count -= long(pub.bytes_in_buffer);
+            Fill(cinfo);
+        }
+        pub.next_input_byte += count;
+        pub.bytes_in_buffer -= size_t(count);
+    }
+};
+
 struct Decompressor {
     jpeg_decompress_struct cinfo{};
     jpeg_progress_mgr progress{};
@@ -84,9 +125,19 @@ struct Decompressor {
     // Inside a guard: reads the header and refuses pictures over the pixel limit.
     void Start(ErrorTrap& trap, const QByteArray& bytes) {
         jpeg_create_decompress(&cinfo);
-        cinfo.progress = &progress;
         jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
                      static_cast<unsigned long>(bytes.size()));
+        ReadHeader(trap);
+    }
+    void Start(ErrorTrap& trap, ArrivingSource& source) {
+        jpeg_create_decompress(&cinfo);
+        cinfo.src = &source.pub;
+        ReadHeader(trap);
+    }
+
+private:
+    void ReadHeader(ErrorTrap& trap) {
+        cinfo.progress = &progress;
         jpeg_read_header(&cinfo, TRUE);
         if (qint64(cinfo.image_width) * cinfo.image_height > JpegMaxPixels)
             Fail(trap, "the picture has more pixels than can be read");
@@ -289,13 +340,15 @@ int JpegScaleFor(int width, int height, QSize cover) {
     return 1;
 }
 
-JpegDecoded DecodeJpeg(const QByteArray& bytes, QSize cover) {
+namespace {
+// The whole decode at the scale that covers `cover`; `source` is what Decompressor::Start takes.
+template <class Source> JpegDecoded Decode(Source& source, QSize cover) {
     JpegDecoded out;
     ErrorTrap trap;
     Decompressor d(trap);
     std::vector<JSAMPLE> native;
     const bool ok = Guarded(trap, [&] {
-        d.Start(trap, bytes);
+        d.Start(trap, source);
         out.source = InfoOf(d.cinfo);
         d.cinfo.scale_num = 1;
         d.cinfo.scale_denom = unsigned(JpegScaleFor(out.source.width, out.source.height, cover));
@@ -309,6 +362,16 @@ JpegDecoded DecodeJpeg(const QByteArray& bytes, QSize cover) {
         out.error = QString::fromLatin1(trap.message);
     }
     return out;
+}
+} // namespace
+
+JpegDecoded DecodeJpeg(const QByteArray& bytes, QSize cover) {
+    return Decode(bytes, cover);
+}
+
+JpegDecoded DecodeJpeg(const JpegArrivingStream& stream, QSize cover) {
+    ArrivingSource source(stream);
+    return Decode(source, cover);
 }
 
 JpegDecoded DecodeJpegFile(const QString& path, QSize cover) {

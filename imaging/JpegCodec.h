@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 enum class JpegColorModel { Unknown, Grey, RGB, YCbCr, CMYK, YCCK };
 
 // Sources larger than this are refused before any pixel memory is taken.
@@ -55,6 +57,16 @@ int JpegScaleFor(int width, int height, QSize cover);
 // YCCK (Adobe inverted CMYK included) come out as RGB.
 JpegDecoded DecodeJpeg(const QByteArray& bytes, QSize cover = QSize());
 JpegDecoded DecodeJpegFile(const QString& path, QSize cover = QSize());
+
+// A stream whose bytes arrive front to back while it is decoded: `data` is filled in order, and
+// `arrived(have)` waits until more than `have` bytes are there and returns how many are (`have`
+// itself once the stream is complete). It must not throw.
+struct JpegArrivingStream {
+    const char* data = nullptr;
+    std::function<qsizetype(qsizetype have)> arrived;
+};
+// As DecodeJpeg above, taking each byte as soon as it has arrived; the pixels are the same.
+JpegDecoded DecodeJpeg(const JpegArrivingStream& stream, QSize cover = QSize());
 
 enum class JpegEncodeColor {
     YCbCr,

@@ -175,10 +175,12 @@ void PictureView::paintEvent(QPaintEvent* event) {
         const QImage& frame = player_.FrameAt(clock_.elapsed());
         p.drawImage(0, 0, frame);
         if (!player_.Running()) frameTimer_->stop();
-        return;
+    } else {
+        painter_.Paint(p, state_, event->rect());
+        paintOverlay(p);
     }
-    painter_.Paint(p, state_, event->rect());
-    paintOverlay(p);
+    p.end();
+    emit Painted();
 }
 
 void PictureView::paintOverlay(QPainter& p) const {

@@ -70,6 +70,8 @@ signals:
     void DblClick();
     // Zoom or scrolling changed.
     void ViewChanged();
+    // A frame reached the screen.
+    void Painted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

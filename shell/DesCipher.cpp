@@ -28,6 +28,11 @@ uint8_t* Bytes(QByteArray& a) {
 const uint8_t* Bytes(const QByteArray& a) {
     return reinterpret_cast<const uint8_t*>(a.constData());
 }
+
+void XorTail(const DesCipher::Block& stream, const char* in, char* out, int length) {
+    for (int i = 0; i < length; ++i)
+        out[i] = char(uint8_t(in[i]) ^ stream[size_t(i)]);
+}
 } // namespace
 
 DesCipher::DesCipher() {
@@ -92,11 +97,16 @@ QByteArray DesCipher::CfbDecipher(const QByteArray& cipher) {
 
 // The last n mod 8 bytes are XORed with the enciphered chain, the same way in both directions,
 // so the ciphertext is exactly as long as the plain bytes.
+DesCipher::Block DesCipher::TailKeyStream(const Block& previous) const {
+    Block stream;
+    des_encrypt(&schedule, DES_BLOCK_SIZE, stream.data(), previous.data());
+    return stream;
+}
+
 void DesCipher::ShortTail(const char* in, char* out, int r) {
-    des_encrypt(&schedule, DES_BLOCK_SIZE, temp.data(), chain.data());
+    temp = TailKeyStream(chain);
     chain = temp;
-    for (int i = 0; i < r; ++i)
-        out[i] = char(uint8_t(in[i]) ^ temp[i]);
+    XorTail(temp, in, out, r);
 }
 
 QByteArray DesCipher::CbcEncipher(const QByteArray& plain) {
@@ -113,28 +123,35 @@ QByteArray DesCipher::CbcDecipher(const QByteArray& cipher) {
     RequireKey();
     QByteArray output(cipher.size(), Qt::Uninitialized);
     const qsizetype whole = cipher.size() - cipher.size() % DES_BLOCK_SIZE;
-    // Each plain block needs only its own and the previous ciphertext block, so the second half
-    // can be deciphered beside the first, starting from the ciphertext block before it.
+    // The second half is deciphered beside the first, starting from the ciphertext block before it.
     qsizetype split = 0;
     if (whole >= ParallelDecipherBytes) split = (whole / DES_BLOCK_SIZE / 2) * DES_BLOCK_SIZE;
     if (split > 0) {
-        Block secondChain;
-        std::memcpy(secondChain.data(), cipher.constData() + split - DES_BLOCK_SIZE, DES_BLOCK_SIZE);
         std::thread second([&] {
-            cbc_decrypt(&schedule, DecryptBlocks, DES_BLOCK_SIZE, secondChain.data(), whole - split,
-                        Bytes(output) + split, Bytes(cipher) + split);
+            CbcDecipherBlocks(BlockAt(cipher.constData() + split - DES_BLOCK_SIZE), cipher.constData() + split,
+                              output.data() + split, whole - split);
         });
-        cbc_decrypt(&schedule, DecryptBlocks, DES_BLOCK_SIZE, chain.data(), split, Bytes(output),
-                    Bytes(cipher));
+        CbcDecipherBlocks(chain, cipher.constData(), output.data(), split);
         second.join();
-        chain = secondChain;
     } else {
-        cbc_decrypt(&schedule, DecryptBlocks, DES_BLOCK_SIZE, chain.data(), whole, Bytes(output),
-                    Bytes(cipher));
+        CbcDecipherBlocks(chain, cipher.constData(), output.data(), whole);
     }
+    if (whole > 0) chain = BlockAt(cipher.constData() + whole - DES_BLOCK_SIZE);
     if (whole < cipher.size())
         ShortTail(cipher.constData() + whole, output.data() + whole, int(cipher.size() - whole));
     return output;
+}
+
+void DesCipher::CbcDecipherBlocks(const Block& previous, const char* cipher, char* plain, qsizetype length) const {
+    RequireKey();
+    Block chained = previous;
+    cbc_decrypt(&schedule, DecryptBlocks, DES_BLOCK_SIZE, chained.data(), size_t(length),
+                reinterpret_cast<uint8_t*>(plain), reinterpret_cast<const uint8_t*>(cipher));
+}
+
+void DesCipher::CbcDecipherTail(const Block& previous, const char* cipher, char* plain, int length) const {
+    RequireKey();
+    XorTail(TailKeyStream(previous), cipher, plain, length);
 }
 
 void DesCipher::Wipe() {

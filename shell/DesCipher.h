@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 class DesCipher {
 public:
@@ -31,6 +32,18 @@ public:
     QByteArray CbcEncipher(const QByteArray& plain);
     QByteArray CbcDecipher(const QByteArray& cipher);
 
+    // Pieces of one CBC stream, deciphered on their own and leaving Chain alone, so several threads
+    // can share the work: a plain block needs only its ciphertext block and the one before it
+    // (`previous`: the stream's IV before the first block). `length` is a whole number of blocks.
+    void CbcDecipherBlocks(const Block& previous, const char* cipher, char* plain, qsizetype length) const;
+    static Block BlockAt(const char* bytes) {
+        Block block;
+        std::memcpy(block.data(), bytes, DES_BLOCK_SIZE);
+        return block;
+    }
+    // The stream's last length mod 8 bytes (fewer than a block), after the block `previous`.
+    void CbcDecipherTail(const Block& previous, const char* cipher, char* plain, int length) const;
+
     void Wipe();
     bool Keyed() const { return keyed; }
     const Block& IV() const { return iv; }
@@ -41,6 +54,7 @@ private:
     void RequireKey() const;
     QByteArray Cfb(const QByteArray& input, bool encipher);
     void ShortTail(const char* in, char* out, int r);
+    Block TailKeyStream(const Block& previous) const;
 
     des_ctx schedule;
     Block iv;

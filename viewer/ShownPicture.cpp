@@ -2,6 +2,7 @@
 
 #include "imaging/JpegCodec.h"
 #include "imaging/PictureReader.h"
+#include "shell/PicStreamDecipher.h"
 #include "shell/UnitLib.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -14,33 +15,45 @@ std::optional<ShownRow> ReadShownRow(DbConnection& conn, int id) {
     return ShownRow{*row, *stored};
 }
 
-DecodedPicture DecodeShownPicture(const QByteArray& stored, const QString& picKey, QSize cover) {
+namespace {
+DecodedPicture FromJpeg(JpegDecoded decoded) {
     DecodedPicture out;
+    out.error = decoded.error;
+    out.image = std::move(decoded.image);
+    out.size = QSize(decoded.source.width, decoded.source.height);
+    return out;
+}
+
+bool StartsAsJpeg(PicStreamDecipher& plain) {
+    return plain.Arrived(0) >= 2 && uchar(plain.Plain()[0]) == 0xFF && uchar(plain.Plain()[1]) == 0xD8;
+}
+} // namespace
+
+DecodedPicture DecodeShownPicture(const QByteArray& stored, const QString& picKey, QSize cover) {
     if (stored.isEmpty()) {
+        DecodedPicture out;
         out.error = QStringLiteral("missing picture");
         return out;
     }
-    const QByteArray bytes = DecryptPicStream(stored, picKey);
-    const JpegHeader header = ReadJpegHeader(bytes);
-    if (!header.ok()) {
+    PicStreamDecipher plain(stored, picKey);
+    if (!StartsAsJpeg(plain)) {
         // Our rows hold JPEG; anything else is recognised from its bytes, read in full.
-        SourcePicture source = ReadPictureBytes(bytes, QString());
-        if (!source.ok()) {
-            out.error = header.error;
-            return out;
-        }
+        DecodedPicture out;
+        SourcePicture source = ReadPictureBytes(plain.Whole(), QString());
+        out.error = source.error;
+        if (!source.ok()) return out;
         out.image = source.image.convertToFormat(QImage::Format_RGB32);
         out.size = out.image.size();
         return out;
     }
-    JpegDecoded decoded = DecodeJpeg(bytes, cover);
-    if (!decoded.ok()) {
-        out.error = decoded.error;
-        return out;
-    }
-    out.image = std::move(decoded.image);
-    out.size = QSize(header.info.width, header.info.height);
+    const JpegArrivingStream stream{plain.Plain(), [&plain](qsizetype have) { return plain.Arrived(have); }};
+    DecodedPicture out = FromJpeg(DecodeJpeg(stream, cover));
+    if (out.reduced()) out.jpeg = plain.Whole();
     return out;
+}
+
+DecodedPicture DecodeFullPicture(const QByteArray& standInJpeg) {
+    return FromJpeg(DecodeJpeg(standInJpeg));
 }
 
 QSize StoredPictureSize(const QByteArray& stored, const QString& picKey) {

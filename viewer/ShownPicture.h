@@ -22,15 +22,20 @@ struct ShownRow {
 std::optional<ShownRow> ReadShownRow(DbConnection& conn, int id);
 
 struct DecodedPicture {
-    QImage image;  // Format_RGB32; a reduced stand-in when `size` is larger
-    QSize size;    // the picture's own size
-    QString error; // why it did not decode
+    QImage image;    // Format_RGB32; a reduced stand-in when `size` is larger
+    QSize size;      // the picture's own size
+    QByteArray jpeg; // a stand-in's deciphered stream, for DecodeFullPicture
+    QString error;   // why it did not decode
     bool ok() const { return error.isEmpty(); }
     bool reduced() const { return ok() && image.size() != size; }
 };
 
-// Decodes at the smallest scale whose result is at least `cover` (an empty cover: full size).
+// Decodes at the smallest scale whose result is at least `cover` (an empty cover: full size),
+// deciphering and decoding side by side.
 DecodedPicture DecodeShownPicture(const QByteArray& stored, const QString& picKey, QSize cover = QSize());
+// The full picture of a reduced stand-in, from the stream it kept (its `jpeg`): the same pixels as decoding the
+// stored bytes in full.
+DecodedPicture DecodeFullPicture(const QByteArray& standInJpeg);
 // The picture's own size from the stored bytes' header; empty when unreadable.
 QSize StoredPictureSize(const QByteArray& stored, const QString& picKey);
 

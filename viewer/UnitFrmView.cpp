@@ -91,6 +91,7 @@ TFrmView::TFrmView(TFrmMain& main, QWidget* parent) : QDialog(parent), main_(mai
     connect(ImageEnView1, &PictureView::ZoomIn, this, &TFrmView::ImageEnView1ZoomIn);
     connect(ImageEnView1, &PictureView::ZoomOut, this, &TFrmView::ImageEnView1ZoomOut);
     connect(ImageEnView1, &PictureView::DblClick, this, &TFrmView::ImageEnView1DblClick);
+    connect(ImageEnView1, &PictureView::Painted, this, &TFrmView::StartFullDecode);
     // Keys reach the window whatever control has the focus.
     qApp->installEventFilter(this);
     FormCreate();

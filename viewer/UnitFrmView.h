@@ -146,6 +146,9 @@ private:
     void ShowRowInPanel();
     void PanelEdited();
     void ReadAhead();
+    // Decodes the shown stand-in in full on a worker; started once the stand-in is on screen, so
+    // that the first paint has the processor to itself.
+    void StartFullDecode();
     void FullPictureReady();
     // The finished background decode's picture in place of the reduced one shown first.
     void PlaceFullPicture();
@@ -180,6 +183,7 @@ private:
     bool fullScreen_ = false;
     bool filling_ = false;
     QFutureWatcher<DecodedPicture>* fullDecode_ = nullptr;
+    QByteArray fullPending_; // the shown stand-in's stream until StartFullDecode takes it
     QByteArray shownStored_;
     PictureAhead ahead_;
     QTimer* aheadTimer_ = nullptr;

@@ -21,6 +21,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <new>
+#include <utility>
 
 namespace {
 // The slide-show interval and transition time in milliseconds; 0 when "Auto" is no whole number.
@@ -51,6 +52,7 @@ void TFrmView::LoadPicture() {
     fullDecode_->deleteLater();
     fullDecode_ = new QFutureWatcher<DecodedPicture>(this);
     connect(fullDecode_, &QFutureWatcherBase::finished, this, &TFrmView::FullPictureReady);
+    fullPending_.clear();
     UpdateUndoButtons();
     row_.reset();
     rowEdited_ = false;
@@ -88,12 +90,7 @@ void TFrmView::LoadPicture() {
                 const QSize cover =
                     zoom < 100 && !size.isEmpty() ? (QSizeF(size) * (zoom / 100)).toSize() : QSize();
                 decoded = DecodeShownPicture(shown->stored, Global->PicKey, cover);
-                if (decoded->reduced()) {
-                    const QByteArray stored = shown->stored;
-                    const QString key = Global->PicKey;
-                    fullDecode_->setFuture(
-                        QtConcurrent::run([stored, key] { return DecodeShownPicture(stored, key); }));
-                }
+                fullPending_ = decoded->jpeg;
             }
             if (!decoded->ok()) throw std::runtime_error(decoded->error.toStdString());
             ImageEnView1->SetPicture(decoded->image, decoded->size);
@@ -126,6 +123,11 @@ void TFrmView::ApplyZoomMode() {
     ShowZoomPct();
 }
 
+void TFrmView::StartFullDecode() {
+    if (fullPending_.isEmpty()) return;
+    fullDecode_->setFuture(QtConcurrent::run([jpeg = std::exchange(fullPending_, {})] { return DecodeFullPicture(jpeg); }));
+}
+
 void TFrmView::FullPictureReady() {
     if (sender() != fullDecode_ || !fullDecode_->future().isValid() || fullDecode_->future().isCanceled())
         return;
@@ -141,6 +143,7 @@ void TFrmView::PlaceFullPicture() {
 }
 
 QImage TFrmView::WorkingCopy() {
+    StartFullDecode();
     if (ImageEnView1->State().IsStandIn() && fullDecode_->future().isValid()) {
         fullDecode_->waitForFinished();
         PlaceFullPicture();

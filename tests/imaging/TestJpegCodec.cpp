@@ -18,6 +18,11 @@ QImage Pattern(int width, int height) {
     return image;
 }
 
+// A stream over `bytes` that lets `step` more bytes arrive at each wait.
+JpegArrivingStream Arriving(const QByteArray& bytes, qsizetype step) {
+    return {bytes.constData(), [&bytes, step](qsizetype have) { return qMin(have + step, bytes.size()); }};
+}
+
 bool Near(QRgb a, QRgb b, int tolerance = 6) {
     return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
            qAbs(qBlue(a) - qBlue(b)) <= tolerance;
@@ -77,6 +82,8 @@ private slots:
     void scaleCoversTarget_data();
     void scaleCoversTarget();
     void scaledDecodeOfLargePicture();
+    void arrivingStreamDecodesTheSame_data();
+    void arrivingStreamDecodesTheSame();
     void damagedStreamIsAnError_data();
     void damagedStreamIsAnError();
     void hugeHeaderIsRefused();
@@ -149,6 +156,26 @@ void TestJpegCodec::scaledDecodeOfLargePicture() {
     QVERIFY(Near(decoded.image.pixel(250, 187), Pattern(4000, 3000).pixel(2000, 1500), 12));
 }
 
+void TestJpegCodec::arrivingStreamDecodesTheSame_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QSize>("cover");
+    for (int step : {1, 1000, 1 << 20})
+        for (QSize cover : {QSize(), QSize(100, 70)})
+            QTest::addRow("%d bytes at a time, cover %dx%d", step, cover.width(), cover.height())
+                << step << cover;
+}
+
+void TestJpegCodec::arrivingStreamDecodesTheSame() {
+    QFETCH(int, step);
+    QFETCH(QSize, cover);
+    const QByteArray bytes = EncodeJpeg(Pattern(300, 200), 85).data;
+    const JpegDecoded whole = DecodeJpeg(bytes, cover);
+    const JpegDecoded arriving = DecodeJpeg(Arriving(bytes, step), cover);
+    QVERIFY2(arriving.ok(), qPrintable(arriving.error));
+    QCOMPARE(arriving.image, whole.image);
+    QCOMPARE(arriving.source.width, 300);
+}
+
 void TestJpegCodec::damagedStreamIsAnError_data() {
     const QByteArray whole = EncodeJpeg(Pattern(300, 200), 85).data;
     QTest::addColumn<QByteArray>("bytes");
@@ -169,6 +196,7 @@ void TestJpegCodec::damagedStreamIsAnError() {
     QVERIFY(!decoded.ok());
     QVERIFY(decoded.image.isNull());
     QVERIFY(!DecodeJpeg(bytes, QSize(40, 30)).ok());
+    QVERIFY(!DecodeJpeg(Arriving(bytes, 7)).ok());
     const JpegEncoded transcoded = TranscodeJpeg(bytes, 80);
     QVERIFY(!transcoded.ok());
     QVERIFY(transcoded.data.isEmpty());

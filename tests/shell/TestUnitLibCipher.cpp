@@ -1,21 +1,13 @@
 #include "shell/DesCipher.h"
 #include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"
+#include "tests/shell/RandomBytes.h"
 
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 const QString KeyText = QString::fromUtf8("图片 key");
-
-QByteArray RandomBytes(qsizetype size, quint32 seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (char& b : bytes)
-        b = char(generator.bounded(256));
-    return bytes;
-}
 } // namespace
 
 class TestUnitLibCipher : public QObject {

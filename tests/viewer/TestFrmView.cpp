@@ -52,6 +52,7 @@ private slots:
     void zoomStepsAndCustomZoom();
     void zoomPreferences_data();
     void zoomPreferences();
+    void fittedStandInIsCompleted();
     void fullScreenAndDoubleClick();
     void remarkEditIsStoredAsTyped();
     void linkRowShowsItsHoldersPicture();
@@ -194,6 +195,20 @@ void TestFrmView::zoomPreferences() {
     QCOMPARE(StoredPref(lib, "Zoom"),
              zoom == QLatin1String("FIT") || zoom == QLatin1String("200") ? zoom : QStringLiteral("ACT"));
     QCOMPARE(StoredPref(lib, "effect"), QString::number(effectIndex));
+}
+
+// A large picture opened fitted shows a reduced stand-in first; the full picture follows on its own
+// once the stand-in is on screen.
+void TestFrmView::fittedStandInIsCompleted() {
+    BrowserLibrary lib;
+    lib.addPicture(1, "one", QSize(1600, 1200), Qt::blue);
+    WriteZoomPrefs(lib, "FIT", "0");
+    Viewer v;
+    const PictureViewState& state = v.view->ImageEnView1->State();
+    QCOMPARE(state.PictureSize(), QSize(1600, 1200));
+    QTRY_VERIFY_WITH_TIMEOUT(!state.IsStandIn(), 10000);
+    QCOMPARE(state.Picture().size(), QSize(1600, 1200));
+    QVERIFY(qBlue(state.Picture().pixel(800, 600)) > 200);
 }
 
 void TestFrmView::fullScreenAndDoubleClick() {

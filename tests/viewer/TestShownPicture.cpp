@@ -2,10 +2,12 @@
 // read ahead that is used only while the row still holds the same bytes.
 
 #include "shell/UnitGlobal.h"
+#include "shell/UnitLib.h"
 #include "store/PicRecord.h"
 #include "tests/store/LibraryFixture.h"
 #include "viewer/ShownPicture.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 class TestShownPicture : public QObject {
@@ -14,6 +16,7 @@ private slots:
     void standInKnowsTheFullSize();
     void readAheadIsUsedOnlyForTheSameBytes();
     void brokenBytesAreAnError();
+    void otherFormatIsRead();
 };
 
 namespace {
@@ -35,6 +38,7 @@ void TestShownPicture::standInKnowsTheFullSize() {
     const DecodedPicture full = DecodeShownPicture(stored, Global->PicKey);
     QCOMPARE(full.image.size(), QSize(1600, 1200));
     QVERIFY(!full.reduced());
+    QCOMPARE(DecodeFullPicture(reduced.jpeg).image, full.image);
     QCOMPARE(StoredPictureSize(stored, Global->PicKey), QSize(1600, 1200));
 }
 
@@ -61,6 +65,21 @@ void TestShownPicture::brokenBytesAreAnError() {
     QByteArray cut = Stored(QSize(64, 48), Qt::red);
     cut.chop(cut.size() / 2);
     QVERIFY(!DecodeShownPicture(cut, Global->PicKey).ok());
+    QVERIFY(!DecodeShownPicture(EncryptPicStream("no picture at all", Global->PicKey), Global->PicKey).ok());
+}
+
+// A row holding another format than JPEG is still shown.
+void TestShownPicture::otherFormatIsRead() {
+    LibraryFixture lib;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "PNG"));
+    const DecodedPicture shown = DecodeShownPicture(EncryptPicStream(png, Global->PicKey), Global->PicKey);
+    QVERIFY2(shown.ok(), qPrintable(shown.error));
+    QCOMPARE(shown.image, image);
 }
 
 QTEST_GUILESS_MAIN(TestShownPicture)
