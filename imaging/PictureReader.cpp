@@ -1,6 +1,8 @@
 #include "imaging/PictureReader.h"
 
+#include "imaging/BmpReader.h"
 #include "imaging/ExifOrientation.h"
+#include "imaging/GifReader.h"
 #include "imaging/HeifCodec.h"
 #include "imaging/IconReader.h"
 #include "imaging/Jp2Codec.h"
@@ -76,6 +78,12 @@ SourcePicture ReadPng(const QByteArray& bytes) {
     return WithDeclaredDepth(DecodePng(png.bytes), PictureFormat::Png, bytes);
 }
 
+SourcePicture ReadBmpFile(const QByteArray& bytes) {
+    if (std::optional<SourcePicture> read = ReadBmp(bytes))
+        return WithDeclaredDepth(std::move(*read), PictureFormat::Bmp, bytes);
+    return ReadWithMagick(bytes, PictureFormat::Bmp);
+}
+
 SourcePicture ReadTiff(const QByteArray& bytes) {
     if (std::optional<SourcePicture> read = DecodeTiff(bytes)) return std::move(*read);
     return ReadWithMagick(bytes, PictureFormat::Tiff);
@@ -116,6 +124,10 @@ SourcePicture ReadPictureBytes(const QByteArray& bytes, const QString& suffix) {
         return ReadPsd(bytes);
     case PictureFormat::Pnm:
         return ReadPnm(bytes);
+    case PictureFormat::Bmp:
+        return ReadBmpFile(bytes);
+    case PictureFormat::Gif:
+        return WithDeclaredDepth(ReadGif(bytes), PictureFormat::Gif, bytes);
     case PictureFormat::Webp:
         return DecodeWebp(bytes);
     case PictureFormat::Heif:

@@ -70,7 +70,9 @@ public:
     }
 
 private:
-    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    static bool IsSpace(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
 
     const QByteArray& bytes_;
     qsizetype at_ = 0;
@@ -78,7 +80,8 @@ private:
 
 QString ReadHeader(Source& in, Header& h) {
     const uchar* magic = in.take(2);
-    if (!magic || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6') return QStringLiteral("not a PNM file");
+    if (!magic || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6')
+        return QStringLiteral("not a PNM file");
     h.kind = char(magic[1]);
     constexpr quint32 AnySide = 1u << 30;
     if (!in.number(AnySide, h.width) || !in.number(AnySide, h.height))
@@ -124,7 +127,8 @@ QString ReadRawRow(Source& in, const Header& h, std::vector<quint32>& row) {
             continue;
         }
         const quint32 sample = sampleBytes == 2 ? quint32(data[2 * i] << 8 | data[2 * i + 1]) : data[i];
-        if (sample > h.maxValue) return QStringLiteral("sample %1 is more than the maximum %2").arg(sample).arg(h.maxValue);
+        if (sample > h.maxValue)
+            return QStringLiteral("sample %1 is more than the maximum %2").arg(sample).arg(h.maxValue);
         row[size_t(i)] = sample;
     }
     return {};
@@ -140,9 +144,7 @@ std::vector<uchar> EightBitLevels(const Header& h) {
 }
 
 SourcePicture Failure(const QString& why) {
-    SourcePicture result;
-    result.error = QStringLiteral("cannot read PNM picture: %1").arg(why);
-    return result;
+    return UnreadablePicture("PNM", why);
 }
 
 } // namespace
@@ -154,7 +156,8 @@ SourcePicture ReadPnm(const QByteArray& bytes) {
     if (in.left() < LeastPixelBytes(h)) return Failure(QStringLiteral("the file ends before the pixels do"));
 
     QImage image(int(h.width), int(h.height), QImage::Format_RGB32);
-    if (image.isNull()) return Failure(QStringLiteral("not enough memory for %1 x %2").arg(h.width).arg(h.height));
+    if (image.isNull())
+        return Failure(QStringLiteral("not enough memory for %1 x %2").arg(h.width).arg(h.height));
     const std::vector<uchar> levels = EightBitLevels(h);
     std::vector<quint32> row(size_t(h.width) * size_t(h.channels()));
     bool grey = true;

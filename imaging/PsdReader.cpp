@@ -151,9 +151,7 @@ void InkToRgb(QImage& image) {
 }
 
 SourcePicture Failure(const QString& why) {
-    SourcePicture result;
-    result.error = QStringLiteral("cannot read Photoshop picture: %1").arg(why);
-    return result;
+    return UnreadablePicture("Photoshop", why);
 }
 
 } // namespace

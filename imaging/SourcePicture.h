@@ -24,3 +24,10 @@ struct SourcePicture {
     bool ok() const { return error.isEmpty(); }
     bool isJpeg() const { return !jpegBytes.isEmpty(); }
 };
+
+// The failure of the reader of one format: "cannot read <format> picture: <why>".
+inline SourcePicture UnreadablePicture(const char* format, const QString& why) {
+    SourcePicture result;
+    result.error = QStringLiteral("cannot read %1 picture: %2").arg(QLatin1String(format), why);
+    return result;
+}

@@ -117,9 +117,7 @@ void ToArgbOrder(QImage& image) {
 }
 
 SourcePicture Failed(const QString& why) {
-    SourcePicture result;
-    result.error = QStringLiteral("cannot read TIFF picture: %1").arg(why);
-    return result;
+    return UnreadablePicture("TIFF", why);
 }
 
 } // namespace

@@ -12,7 +12,7 @@ packages=(
   libexif-dev libwebp-dev libheif-dev
   nettle-dev
   libfftw3-dev
-  libpng-dev libtiff-dev
+  libpng-dev libtiff-dev libgif-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev
   fonts-noto-cjk libfontconfig-dev qt6-translations-l10n
   libbenchmark-dev

@@ -4,6 +4,7 @@
 #include "imaging/MagickCodec.h"
 #include "imaging/PictureReader.h"
 #include "store/PicRecord.h"
+#include "tests/TestData.h"
 
 #include <QtTest>
 
@@ -74,31 +75,33 @@ void TestPnmReader::readsEveryKind_data() {
     const QList<int> greys = {0, 7, 15, 15, 7, 0};
     const Pixels greyPixels = {Grey(0), Grey(119), Grey(255), Grey(255), Grey(119), Grey(0)};
     QTest::newRow("plain bitmap") << Pnm('1', 1, bits) << bitPixels << "2(1B)" << true;
-    QTest::newRow("plain bitmap, digits run together") << QByteArray("P1 3 2 101010") << bitPixels << "2(1B)" << true;
+    QTest::newRow("plain bitmap, digits run together")
+        << QByteArray("P1 3 2 101010") << bitPixels << "2(1B)" << true;
     QTest::newRow("raw bitmap") << Pnm('4', 1, bits) << bitPixels << "2(1B)" << true;
     QTest::newRow("plain grey, maximum 15") << Pnm('2', 15, greys) << greyPixels << "256(8B)" << true;
     QTest::newRow("raw grey, maximum 15") << Pnm('5', 15, greys) << greyPixels << "256(8B)" << true;
     // The general library reads this one as a bitmap, black for white; 0 is black in a grey map.
-    QTest::newRow("raw grey, maximum 1") << Pnm('5', 1, {0, 1, 1, 0, 0, 1})
-                                         << Pixels{Grey(0), Grey(255), Grey(255), Grey(0), Grey(0), Grey(255)}
-                                         << "2(1B)" << false;
-    QTest::newRow("raw grey, 16 bits") << Pnm('5', 65535, Scaled(greys, 4369)) << greyPixels << "65536(16B)"
-                                       << true;
+    QTest::newRow("raw grey, maximum 1")
+        << Pnm('5', 1, {0, 1, 1, 0, 0, 1})
+        << Pixels{Grey(0), Grey(255), Grey(255), Grey(0), Grey(0), Grey(255)} << "2(1B)" << false;
+    QTest::newRow("raw grey, 16 bits")
+        << Pnm('5', 65535, Scaled(greys, 4369)) << greyPixels << "65536(16B)" << true;
     QTest::newRow("plain colour") << Pnm('3', 255, ColourSamples) << ColourPixels << "16777216(24B)" << true;
     QTest::newRow("raw colour") << Pnm('6', 255, ColourSamples) << ColourPixels << "16777216(24B)" << true;
-    QTest::newRow("raw colour, 16 bits") << Pnm('6', 65535, Scaled(ColourSamples, 257)) << ColourPixels
-                                         << "真彩色(48B)" << true;
-    QTest::newRow("raw colour, maximum 1000") << Pnm('6', 1000, {1000, 0, 0, 0, 1000, 0, 0, 0, 1000, 500, 500, 0, 0, 0, 0, 0, 0, 0})
-                                              << Pixels{qRgb(255, 0, 0),     qRgb(0, 255, 0), qRgb(0, 0, 255),
-                                                        qRgb(128, 128, 0), qRgb(0, 0, 0),   qRgb(0, 0, 0)}
-                                              << "真彩色(48B)" << true;
+    QTest::newRow("raw colour, 16 bits")
+        << Pnm('6', 65535, Scaled(ColourSamples, 257)) << ColourPixels << "真彩色(48B)" << true;
+    QTest::newRow("raw colour, maximum 1000")
+        << Pnm('6', 1000, {1000, 0, 0, 0, 1000, 0, 0, 0, 1000, 500, 500, 0, 0, 0, 0, 0, 0, 0})
+        << Pixels{qRgb(255, 0, 0),   qRgb(0, 255, 0), qRgb(0, 0, 255),
+                  qRgb(128, 128, 0), qRgb(0, 0, 0),   qRgb(0, 0, 0)}
+        << "真彩色(48B)" << true;
     // A pixmap whose pixels are all grey is described as grey, as before.
-    QTest::newRow("raw colour, all grey") << Pnm('6', 255, {9, 9, 9, 200, 200, 200, 0, 0, 0, 9, 9, 9, 1, 1, 1, 2, 2, 2})
-                                          << Pixels{Grey(9), Grey(200), Grey(0), Grey(9), Grey(1), Grey(2)}
-                                          << "256(8B)" << true;
+    QTest::newRow("raw colour, all grey")
+        << Pnm('6', 255, {9, 9, 9, 200, 200, 200, 0, 0, 0, 9, 9, 9, 1, 1, 1, 2, 2, 2})
+        << Pixels{Grey(9), Grey(200), Grey(0), Grey(9), Grey(1), Grey(2)} << "256(8B)" << true;
     // The general library wants a space after the last sample; the format does not.
-    QTest::newRow("plain grey, no space at the end") << QByteArray("P2 3 2 15 0 7 15 15 7 0") << greyPixels
-                                                     << "256(8B)" << false;
+    QTest::newRow("plain grey, no space at the end")
+        << QByteArray("P2 3 2 15 0 7 15 15 7 0") << greyPixels << "256(8B)" << false;
     QTest::newRow("comments between samples")
         << QByteArray("P2\n3 2 15\n0 7 # seven\n15\n15 7#x\n0\n") << greyPixels << "256(8B)" << true;
 }
@@ -119,12 +122,8 @@ void TestPnmReader::readsEveryKind() {
     const SourcePicture magick = DecodeWithMagick(bytes, "PNM");
     QVERIFY2(magick.ok(), qPrintable(magick.error));
     QCOMPARE(ColorXText(magick.samplesPerPixel, magick.bitsPerSample), colorX);
-    for (int i = 0; i < 6; ++i) {
-        const QRgb ours = picture.image.pixel(i % 3, i / 3), theirs = magick.image.pixel(i % 3, i / 3);
-        QVERIFY2(qAbs(qRed(ours) - qRed(theirs)) <= 1 && qAbs(qGreen(ours) - qGreen(theirs)) <= 1 &&
-                     qAbs(qBlue(ours) - qBlue(theirs)) <= 1,
-                 qPrintable(QStringLiteral("pixel %1: %2 against %3").arg(i).arg(ours, 8, 16).arg(theirs, 8, 16)));
-    }
+    const QString difference = FirstDifference(picture.image, magick.image, 1);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestPnmReader::damagedFilesAreRefused_data() {
@@ -132,11 +131,14 @@ void TestPnmReader::damagedFilesAreRefused_data() {
     QTest::addColumn<QString>("why");
     const QByteArray raw = Pnm('6', 255, ColourSamples);
     QTest::newRow("raw pixels cut short") << raw.left(raw.size() - 1) << "ends before the pixels";
-    QTest::newRow("raw 16-bit pixels cut short") << Pnm('5', 65535, {1, 2, 3, 4, 5}) << "ends before the pixels";
+    QTest::newRow("raw 16-bit pixels cut short")
+        << Pnm('5', 65535, {1, 2, 3, 4, 5}) << "ends before the pixels";
     QTest::newRow("raw bitmap cut short") << QByteArray("P4 3 2\n\xA0", 8) << "ends before the pixels";
-    QTest::newRow("plain pixels cut short") << QByteArray("P2 3 2 15 0 7 15 15 7 ") << "ends before the pixels";
+    QTest::newRow("plain pixels cut short")
+        << QByteArray("P2 3 2 15 0 7 15 15 7 ") << "ends before the pixels";
     QTest::newRow("plain sample past the maximum") << Pnm('2', 15, {0, 7, 16, 15, 7, 0}) << "from 0 to 15";
-    QTest::newRow("raw sample past the maximum") << Pnm('5', 15, {0, 7, 16, 15, 7, 0}) << "more than the maximum 15";
+    QTest::newRow("raw sample past the maximum")
+        << Pnm('5', 15, {0, 7, 16, 15, 7, 0}) << "more than the maximum 15";
     QTest::newRow("plain sample that is no number") << QByteArray("P3 1 1 255 255 x 0 ") << "from 0 to 255";
     QTest::newRow("plain bitmap digit 2") << QByteArray("P1 3 2 101210") << "from 0 to 1";
     QTest::newRow("maximum 0") << QByteArray("P5 1 1 0\n\x01", 11) << "maximum value";
@@ -145,7 +147,8 @@ void TestPnmReader::damagedFilesAreRefused_data() {
     QTest::newRow("width 0") << QByteArray("P6 0 1 255\n") << "empty picture";
     QTest::newRow("70000 wide") << QByteArray("P6 70000 1 255\n\0\0\0", 18) << "too large";
     QTest::newRow("20000 x 20000") << QByteArray("P5 20000 20000 255\n\0", 20) << "too large";
-    QTest::newRow("a width of twenty digits") << QByteArray("P5 99999999999999999999 1 255\n\0", 31) << "no valid size";
+    QTest::newRow("a width of twenty digits")
+        << QByteArray("P5 99999999999999999999 1 255\n\0", 31) << "no valid size";
     QTest::newRow("header without its last space") << QByteArray("P5 1 1 255") << "does not end with a space";
 }
 
