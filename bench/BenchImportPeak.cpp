@@ -2,10 +2,12 @@
 // kernel counted it for the child (wait4), beside the size of the decoded picture (4 bytes a pixel).
 // The files are made when the program starts; the child reads them, so making them costs it nothing.
 
+#include "bench/QtBenchmarkMain.h"
+#include "imaging/HeifCodec.h"
+#include "imaging/Jp2Codec.h"
 #include "imaging/JpegCodec.h"
 #include "imaging/MagickCodec.h"
 #include "imaging/WebpCodec.h"
-#include "bench/QtBenchmarkMain.h"
 #include "tests/import/CliChild.h"
 
 #include <QDir>
@@ -42,34 +44,60 @@ QImage Squares() {
     return image;
 }
 
-enum Kind { Png, Tiff, Jpeg, Bmp, Gif, Ppm, Webp, Kinds };
+enum Kind { Png, Tiff, Jpeg, Bmp, Gif, Ppm, Webp, Tga, Pcx, Jp2, Heif, Kinds };
 
-struct Sources {
-    QTemporaryDir dir;
-    QString files[Kinds];
+// Each file is made when its benchmark first runs, so a filtered run makes only what it measures.
+class Sources {
+public:
+    QString file(Kind kind) {
+        if (files_[kind].isEmpty()) files_[kind] = make(kind);
+        return files_[kind];
+    }
+    QString dir() const { return dir_.path(); }
 
-    Sources() {
+private:
+    QString make(Kind kind) {
+        if (kind == Gif) return write("squares.gif", EncodeWithMagick(Squares(), "GIF").data);
         const QImage rgba = Ramps(QImage::Format_ARGB32);
-        files[Png] = qtWrite("rgba.png", rgba, "png");
+        if (kind == Png) return qtWrite("rgba.png", rgba, "png");
         const QImage rgb = rgba.convertToFormat(QImage::Format_RGB32);
-        files[Tiff] = write("rgb.tif", EncodeWithMagick(rgb, "TIFF").data);
-        files[Jpeg] = write("rgb.jpg", EncodeJpeg(rgb, 90).data);
-        files[Bmp] = qtWrite("rgb.bmp", rgb, "bmp");
-        files[Ppm] = qtWrite("rgb.ppm", rgb, "ppm");
-        files[Webp] = write("rgb.webp", EncodeWebp(rgb, 90).data);
-        files[Gif] = write("squares.gif", EncodeWithMagick(Squares(), "GIF").data);
+        switch (kind) {
+        case Tiff:
+            return write("rgb.tif", EncodeWithMagick(rgb, "TIFF").data);
+        case Jpeg:
+            return write("rgb.jpg", EncodeJpeg(rgb, 90).data);
+        case Bmp:
+            return qtWrite("rgb.bmp", rgb, "bmp");
+        case Ppm:
+            return qtWrite("rgb.ppm", rgb, "ppm");
+        case Webp:
+            return write("rgb.webp", EncodeWebp(rgb, 90).data);
+        case Tga:
+            return write("rgb.tga", EncodeWithMagick(rgb, "TGA").data);
+        case Pcx:
+            return write("rgb.pcx", EncodeWithMagick(rgb, "PCX").data);
+        case Jp2:
+            return write("rgb.jp2", EncodeJp2(rgb, Jp2Container::Jp2).data);
+        case Heif:
+            return write("rgb.heic", EncodeHeif(rgb, HeifCompression::Hevc, 80).data);
+        default:
+            qFatal("no source for kind %d", int(kind));
+        }
     }
     QString qtWrite(const QString& name, const QImage& image, const char* format) {
-        const QString path = dir.filePath(name);
+        const QString path = dir_.filePath(name);
         if (!QImageWriter(path, format).write(image)) qFatal("%s not written", qPrintable(name));
         return path;
     }
     QString write(const QString& name, const QByteArray& bytes) {
-        QFile file(dir.filePath(name));
+        QFile file(dir_.filePath(name));
         if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             qFatal("%s not written", qPrintable(name));
         return file.fileName();
     }
+
+    QTemporaryDir dir_;
+    QString files_[Kinds];
 };
 
 Sources& Files() {
@@ -79,12 +107,13 @@ Sources& Files() {
 
 void BM_ImportPeak(benchmark::State& state) {
     const int kind = int(state.range(0));
-    const QString source = Files().files[kind];
-    const QString library = Files().dir.filePath(QStringLiteral("library%1").arg(kind));
-    const QString err = Files().dir.filePath("stderr.txt");
+    const QString source = Files().file(Kind(kind));
+    const QString config = Files().dir();
+    const QString library = config + QStringLiteral("/library%1").arg(kind);
+    const QString err = config + "/stderr.txt";
     QDir().mkpath(library);
-    const QString config = Files().dir.path();
-    if (RunCliChild({"--library", library, "init"}, err, config).code != 0) state.SkipWithError("init failed");
+    if (RunCliChild({"--library", library, "init"}, err, config).code != 0)
+        state.SkipWithError("init failed");
     CliRun run;
     for (auto _ : state) {
         run = RunCliChild({"--library", library, "import", "--threads", "1", source}, err, config);
@@ -95,10 +124,17 @@ void BM_ImportPeak(benchmark::State& state) {
     state.counters["picture_MB"] = pictureMb;
     state.counters["maxRSS_MB"] = double(run.peakKb) / 1024;
     state.counters["ratio"] = double(run.peakKb) / 1024 / pictureMb;
-    static const char* const names[] = {"PNG RGBA 8-bit", "TIFF RGB 8-bit (as our export writes it)",
-                                        "JPEG YCbCr",     "BMP 24-bit",
-                                        "GIF 81 colours", "PPM 8-bit",
-                                        "WebP lossy"};
+    static const char* const names[] = {"PNG RGBA 8-bit",
+                                        "TIFF RGB 8-bit (as our export writes it)",
+                                        "JPEG YCbCr",
+                                        "BMP 24-bit",
+                                        "GIF 81 colours",
+                                        "PPM 8-bit",
+                                        "WebP lossy",
+                                        "TGA 24-bit (GraphicsMagick)",
+                                        "PCX 24-bit (GraphicsMagick)",
+                                        "JPEG 2000 RGB (openjpeg)",
+                                        "HEIC (libheif)"};
     state.SetLabel(names[kind]);
 }
 BENCHMARK(BM_ImportPeak)->DenseRange(0, Kinds - 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

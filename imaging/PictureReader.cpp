@@ -13,6 +13,7 @@
 #include "imaging/PngReader.h"
 #include "imaging/PnmReader.h"
 #include "imaging/PsdReader.h"
+#include "imaging/TgaReader.h"
 #include "imaging/TiffReader.h"
 #include "imaging/WebpCodec.h"
 
@@ -128,6 +129,8 @@ SourcePicture ReadPictureBytes(const QByteArray& bytes, const QString& suffix) {
         return ReadBmpFile(bytes);
     case PictureFormat::Gif:
         return WithDeclaredDepth(ReadGif(bytes), PictureFormat::Gif, bytes);
+    case PictureFormat::Tga:
+        return WithDeclaredDepth(ReadTga(bytes), PictureFormat::Tga, bytes);
     case PictureFormat::Webp:
         return DecodeWebp(bytes);
     case PictureFormat::Heif:

@@ -3,8 +3,8 @@
 
 #include "imaging/MagickCodec.h"
 #include "imaging/PictureReader.h"
-#include "store/PicRecord.h"
 #include "tests/TestData.h"
+#include "tests/imaging/ReaderChecks.h"
 
 #include <QDataStream>
 #include <QtTest>
@@ -192,20 +192,16 @@ void TestBmpReader::readsWhatRealFilesUse() {
     QFETCH(bool, alpha);
     QFETCH(bool, blackIsClear);
     QFETCH(int, magickTolerance);
-    const SourcePicture picture = ReadPictureBytes(bytes, "bmp");
-    QVERIFY2(picture.ok(), qPrintable(picture.error));
-    QCOMPARE(picture.image.size(), QSize(Width, Height));
-    QCOMPARE(picture.image.hasAlphaChannel(), alpha);
-    QCOMPARE(ColorXText(picture.samplesPerPixel, picture.bitsPerSample), colorX);
+    QImage expected(Width, Height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int y = 0; y < Height; ++y) {
         for (int x = 0; x < Width; ++x) {
             const int index = IndexAt(x, y, colours);
-            const QRgb expected = blackIsClear && index == 0 ? qRgba(0, 0, 0, 0) : Colours[index];
-            QVERIFY2(picture.image.pixel(x, y) == expected,
-                     qPrintable(
-                         QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(picture.image.pixel(x, y), 8, 16)));
+            expected.setPixel(x, y, blackIsClear && index == 0 ? qRgba(0, 0, 0, 0) : Colours[index]);
         }
     }
+    const SourcePicture picture = ReadPictureBytes(bytes, "bmp");
+    const QString fault = PictureFault(picture, expected, colorX);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     if (magickTolerance < 0) return;
     const SourcePicture magick = DecodeWithMagick(bytes, "BMP");
     QVERIFY2(magick.ok(), qPrintable(magick.error));
@@ -242,11 +238,8 @@ void TestBmpReader::damagedFilesAreRefused_data() {
 void TestBmpReader::damagedFilesAreRefused() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, why);
-    const SourcePicture picture = ReadPictureBytes(bytes, "bmp");
-    QVERIFY(!picture.ok());
-    QVERIFY(picture.image.isNull());
-    QVERIFY2(picture.error.startsWith("cannot read BMP picture: ") && picture.error.contains(why),
-             qPrintable(picture.error));
+    const QString fault = RefusalFault(bytes, "bmp", "BMP", why);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_GUILESS_MAIN(TestBmpReader)

@@ -3,8 +3,8 @@
 
 #include "imaging/MagickCodec.h"
 #include "imaging/PictureReader.h"
-#include "store/PicRecord.h"
 #include "tests/TestData.h"
+#include "tests/imaging/ReaderChecks.h"
 
 #include <gif_lib.h>
 
@@ -100,19 +100,14 @@ void TestGifReader::readsTheFirstPicture_data() {
 void TestGifReader::readsTheFirstPicture() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, transparent);
+    QImage expected(Width, Height, transparent >= 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            expected.setPixel(x, y,
+                              IndexAt(x, y) == transparent ? qRgba(0, 0, 0, 0) : Colours[IndexAt(x, y)]);
     const SourcePicture picture = ReadPictureBytes(bytes, "gif");
-    QVERIFY2(picture.ok(), qPrintable(picture.error));
-    QCOMPARE(picture.image.size(), QSize(Width, Height));
-    QCOMPARE(picture.image.hasAlphaChannel(), transparent >= 0);
-    QCOMPARE(ColorXText(picture.samplesPerPixel, picture.bitsPerSample), QString("4(2B)"));
-    for (int y = 0; y < Height; ++y) {
-        for (int x = 0; x < Width; ++x) {
-            const QRgb ours = picture.image.pixel(x, y);
-            const bool clear = IndexAt(x, y) == transparent;
-            QVERIFY2(clear ? qAlpha(ours) == 0 : ours == Colours[IndexAt(x, y)],
-                     qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(ours, 8, 16)));
-        }
-    }
+    const QString fault = PictureFault(picture, expected, "4(2B)");
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const SourcePicture magick = DecodeWithMagick(bytes, "GIF");
     QVERIFY2(magick.ok(), qPrintable(magick.error));
     QCOMPARE(magick.image.size(), picture.image.size());
@@ -138,13 +133,11 @@ void TestGifReader::damagedFilesAreRefused_data() {
     QTest::newRow("frame of 65535 x 65535") << frameSized(65535, 65535);
 }
 
+// giflib's own message says why.
 void TestGifReader::damagedFilesAreRefused() {
     QFETCH(QByteArray, bytes);
-    const SourcePicture picture = ReadPictureBytes(bytes, "gif");
-    QVERIFY(!picture.ok());
-    QVERIFY(picture.image.isNull());
-    QVERIFY2(picture.error.startsWith("cannot read GIF picture: ") && picture.error.size() > 28,
-             qPrintable(picture.error));
+    const QString fault = RefusalFault(bytes, "gif", "GIF", {});
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_GUILESS_MAIN(TestGifReader)

@@ -3,8 +3,8 @@
 
 #include "imaging/MagickCodec.h"
 #include "imaging/PictureReader.h"
-#include "store/PicRecord.h"
 #include "tests/TestData.h"
+#include "tests/imaging/ReaderChecks.h"
 
 #include <QtTest>
 
@@ -111,13 +111,12 @@ void TestPnmReader::readsEveryKind() {
     QFETCH(Pixels, pixels);
     QFETCH(QString, colorX);
     QFETCH(bool, sameAsMagick);
-    const SourcePicture picture = ReadPictureBytes(bytes, "pnm");
-    QVERIFY2(picture.ok(), qPrintable(picture.error));
-    QCOMPARE(picture.image.size(), QSize(3, 2));
-    QCOMPARE(picture.image.format(), QImage::Format_RGB32);
-    QCOMPARE(ColorXText(picture.samplesPerPixel, picture.bitsPerSample), colorX);
+    QImage expected(3, 2, QImage::Format_RGB32);
     for (int i = 0; i < 6; ++i)
-        QCOMPARE(QString::number(picture.image.pixel(i % 3, i / 3), 16), QString::number(pixels[i], 16));
+        expected.setPixel(i % 3, i / 3, pixels[i]);
+    const SourcePicture picture = ReadPictureBytes(bytes, "pnm");
+    const QString fault = PictureFault(picture, expected, colorX);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     if (!sameAsMagick) return;
     const SourcePicture magick = DecodeWithMagick(bytes, "PNM");
     QVERIFY2(magick.ok(), qPrintable(magick.error));
@@ -155,11 +154,8 @@ void TestPnmReader::damagedFilesAreRefused_data() {
 void TestPnmReader::damagedFilesAreRefused() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, why);
-    const SourcePicture picture = ReadPictureBytes(bytes, "ppm");
-    QVERIFY(!picture.ok());
-    QVERIFY(picture.image.isNull());
-    QVERIFY2(picture.error.startsWith("cannot read PNM picture: ") && picture.error.contains(why),
-             qPrintable(picture.error));
+    const QString fault = RefusalFault(bytes, "ppm", "PNM", why);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_GUILESS_MAIN(TestPnmReader)
