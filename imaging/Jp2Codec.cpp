@@ -83,11 +83,15 @@ OPJ_CODEC_FORMAT CodecFormat(Jp2Container container) {
     return container == Jp2Container::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K;
 }
 
+struct GridPoint {
+    OPJ_UINT32 x = 0, y = 0;
+};
+
 // One component read at picture coordinates, as 8 bits, whatever its precision, sign and subsampling.
 class ComponentSampler {
 public:
-    ComponentSampler(const opj_image_t& image, const opj_image_comp_t& comp)
-        : comp_(comp), originX_(image.x0), originY_(image.y0) {
+    ComponentSampler(GridPoint origin, const opj_image_comp_t& comp)
+        : comp_(comp), originX_(origin.x), originY_(origin.y) {
         const int prec = std::clamp<int>(int(comp.prec), 1, 31);
         offset_ = comp.sgnd ? qint64(1) << (prec - 1) : 0;
         maxValue_ = (qint64(1) << prec) - 1;
@@ -125,8 +129,9 @@ bool IsYcc(const opj_image_t& image) {
            (image.comps[1].dx > 1 || image.comps[1].dy > 1);
 }
 
-template <class ColourAt> void FillPixels(QImage& out, ColourAt colourAt, const ComponentSampler* alphaAt) {
-    for (int y = 0; y < out.height(); ++y) {
+template <class ColourAt>
+void FillPixels(QImage& out, int top, int bottom, ColourAt colourAt, const ComponentSampler* alphaAt) {
+    for (int y = top; y < bottom; ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
             const QRgb rgb = colourAt(x, y);
@@ -135,32 +140,52 @@ template <class ColourAt> void FillPixels(QImage& out, ColourAt colourAt, const 
     }
 }
 
-QImage ToQImage(const opj_image_t& image) {
+bool HasAlpha(const opj_image_t& image) {
+    const bool cmyk = image.color_space == OPJ_CLRSPC_CMYK && image.numcomps >= 4;
+    return image.numcomps > (cmyk ? 4u : image.numcomps >= 3 ? 3u : 1u);
+}
+
+// Rows top to bottom of `out` from the components as last decoded, which hold at least those rows;
+// `origin` is where the picture starts on the reference grid (decoding a band moves the image's own).
+void FillRows(const opj_image_t& image, GridPoint origin, QImage& out, int top, int bottom) {
     std::vector<ComponentSampler> at;
     for (OPJ_UINT32 i = 0; i < image.numcomps; ++i)
-        at.emplace_back(image, image.comps[i]);
+        at.emplace_back(origin, image.comps[i]);
     const bool cmyk = image.color_space == OPJ_CLRSPC_CMYK && at.size() >= 4;
     const bool colour = at.size() >= 3;
-    const size_t alphaIndex = cmyk ? 4 : colour ? 3 : 1;
-    const ComponentSampler* alphaAt = alphaIndex < at.size() ? &at[alphaIndex] : nullptr;
-
-    QImage out(int(image.x1 - image.x0), int(image.y1 - image.y0),
-               alphaAt ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (out.isNull()) return out;
+    const ComponentSampler* alphaAt = HasAlpha(image) ? &at[cmyk ? 4 : colour ? 3 : 1] : nullptr;
     if (cmyk)
         FillPixels(
-            out, [&](int x, int y) { return CmykToRgb(at[0](x, y), at[1](x, y), at[2](x, y), at[3](x, y)); },
+            out, top, bottom,
+            [&](int x, int y) { return CmykToRgb(at[0](x, y), at[1](x, y), at[2](x, y), at[3](x, y)); },
             alphaAt);
     else if (colour && IsYcc(image))
         FillPixels(
-            out, [&](int x, int y) { return YccToRgb(at[0](x, y), at[1](x, y), at[2](x, y)); }, alphaAt);
+            out, top, bottom, [&](int x, int y) { return YccToRgb(at[0](x, y), at[1](x, y), at[2](x, y)); },
+            alphaAt);
     else if (colour)
         FillPixels(
-            out, [&](int x, int y) { return qRgb(at[0](x, y), at[1](x, y), at[2](x, y)); }, alphaAt);
+            out, top, bottom, [&](int x, int y) { return qRgb(at[0](x, y), at[1](x, y), at[2](x, y)); },
+            alphaAt);
     else
         FillPixels(
-            out, [&](int x, int y) { return qRgb(at[0](x, y), at[0](x, y), at[0](x, y)); }, alphaAt);
-    return out;
+            out, top, bottom, [&](int x, int y) { return qRgb(at[0](x, y), at[0](x, y), at[0](x, y)); },
+            alphaAt);
+}
+
+// openjpeg holds four bytes a sample of what it decodes, several times the picture for a whole one;
+// a picture of one tile is decoded in bands of rows of about this many samples instead.
+constexpr qint64 BandSamples = qint64(8) << 20;
+
+int BandRows(const opj_image_t& image, opj_codec_t* codec) {
+    const std::unique_ptr<opj_codestream_info_v2_t, void (*)(opj_codestream_info_v2_t*)> info(
+        opj_get_cstr_info(codec), [](opj_codestream_info_v2_t* i) { opj_destroy_cstr_info(&i); });
+    const int height = int(image.y1 - image.y0);
+    // Bands are asked for in signed coordinates.
+    if (!info || info->tw * info->th != 1 || std::max(image.x1, image.y1) > OPJ_UINT32(INT32_MAX))
+        return height;
+    const qint64 rowSamples = qint64(image.x1 - image.x0) * image.numcomps;
+    return int(std::clamp<qint64>(BandSamples / rowSamples / 64 * 64, 64, height));
 }
 
 } // namespace
@@ -192,14 +217,25 @@ SourcePicture DecodeJp2(const QByteArray& bytes, Jp2Container container) {
     if (w <= 0 || h <= 0 || image->numcomps == 0) return fail(QStringLiteral("empty picture"));
     if (w > PictureMaxSide || h > PictureMaxSide || w * h > PictureMaxPixels)
         return fail(QStringLiteral("%1 x %2 is too large").arg(w).arg(h));
-    if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
-        return fail(QStringLiteral("damaged data"));
-    for (OPJ_UINT32 i = 0; i < image->numcomps; ++i)
-        if (!image->comps[i].data || image->comps[i].w == 0 || image->comps[i].h == 0)
-            return fail(QStringLiteral("component %1 has no data").arg(i));
+    QImage out(int(w), int(h), HasAlpha(*image) ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (out.isNull()) return fail(QStringLiteral("not enough memory"));
+    const int band = BandRows(*image, codec.get());
+    const GridPoint origin{image->x0, image->y0};
+    for (int top = 0; top < h; top += band) {
+        const int bottom = int(std::min<qint64>(top + band, h));
+        if (band < h &&
+            !opj_set_decode_area(codec.get(), image.get(), OPJ_INT32(origin.x), OPJ_INT32(origin.y) + top,
+                                 OPJ_INT32(image->x1), OPJ_INT32(origin.y) + bottom))
+            return fail(QStringLiteral("damaged header"));
+        if (!opj_decode(codec.get(), stream.get(), image.get())) return fail(QStringLiteral("damaged data"));
+        for (OPJ_UINT32 i = 0; i < image->numcomps; ++i)
+            if (!image->comps[i].data || image->comps[i].w == 0 || image->comps[i].h == 0)
+                return fail(QStringLiteral("component %1 has no data").arg(i));
+        FillRows(*image, origin, out, top, bottom);
+    }
+    if (!opj_end_decompress(codec.get(), stream.get())) return fail(QStringLiteral("damaged data"));
 
-    result.image = ToQImage(*image);
-    if (result.image.isNull()) return fail(QStringLiteral("not enough memory"));
+    result.image = std::move(out);
     result.samplesPerPixel = int(image->numcomps);
     result.bitsPerSample = int(image->comps[0].prec);
     return result;

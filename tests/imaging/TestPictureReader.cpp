@@ -357,6 +357,12 @@ void TestPictureReader::jpeg2000RoundTrip_data() {
     QTest::newRow("jp2 RGBA") << "jp2" << gradient;
     QTest::newRow("j2k RGB") << "j2k" << gradient.convertToFormat(QImage::Format_RGB32);
     QTest::newRow("jp2 grey") << "jp2" << grey;
+    // Tall enough to be decoded in several bands of rows.
+    QImage tall(1100, 2600, QImage::Format_RGB32);
+    for (int y = 0; y < tall.height(); ++y)
+        for (int x = 0; x < tall.width(); ++x)
+            tall.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
+    QTest::newRow("jp2 RGB in bands") << "jp2" << tall;
 }
 
 void TestPictureReader::jpeg2000RoundTrip() {
