@@ -2,7 +2,7 @@
 // the plain one (fetch, decipher, decode every pixel):
 // - shown fitted: from the row to the painted view, deciphered and decoded side by side at the
 //   smallest DCT scale that covers the fitted size (the full picture follows in the background,
-//   untimed here);
+//   untimed here), timed in turns with the plain path;
 // - next after a pause: the neighbour was read ahead; showing it reads the row again, checks the
 //   bytes are the same and paints;
 // - painting at 1000 % against 100 %: only the visible part is scaled ("ratio" is 1000 % / 100 %),
@@ -40,10 +40,37 @@ void ShowFitted(const DecodedPicture& decoded, QImage& screen) {
     painter.Paint(p, state, screen.rect());
 }
 
+// The plain path and `shown` in turns (each first every other time), so that both meet the machine
+// in the same state: a shared machine's speed changes within seconds. "ratio" is the ratio of their
+// sums; the time reported is `shown`'s.
+template <class Step> void PairedWithPlain(benchmark::State& state, Step shown) {
+    Library& lib = TheLibrary();
+    double plainTotal = 0, shownTotal = 0;
+    bool plainFirst = true;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        auto timed = [&](auto step) {
+            clock.start();
+            step();
+            return clock.nsecsElapsed() / 1e9;
+        };
+        auto plain = [&] {
+            plainTotal += timed([&] { benchmark::DoNotOptimize(ReadFullPicture(lib).constBits()); });
+        };
+        if (plainFirst) plain();
+        const double seconds = timed(shown);
+        if (!plainFirst) plain();
+        plainFirst = !plainFirst;
+        shownTotal += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["ratio"] = shownTotal / plainTotal;
+}
+
 void BM_ShownFitted(benchmark::State& state) {
     Library& lib = TheLibrary();
     QImage screen(View, QImage::Format_RGB32);
-    const double seconds = MeanSeconds(state, [&] {
+    PairedWithPlain(state, [&] {
         const std::optional<ShownRow> shown = ReadShownRow(lib.conn, lib.id);
         const QSize size(shown->row.WidthX, shown->row.HeightX);
         const double zoom = PictureViewState::FitZoom(size, View);
@@ -52,9 +79,8 @@ void BM_ShownFitted(benchmark::State& state) {
         ShowFitted(decoded, screen);
         benchmark::DoNotOptimize(screen.constBits());
     });
-    if (lib.plainSeconds > 0) state.counters["ratio"] = seconds / lib.plainSeconds;
 }
-BENCHMARK(BM_ShownFitted)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_ShownFitted)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 void BM_NextAfterPause(benchmark::State& state) {
     Library& lib = TheLibrary();

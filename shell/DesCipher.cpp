@@ -128,8 +128,8 @@ QByteArray DesCipher::CbcDecipher(const QByteArray& cipher) {
     if (whole >= ParallelDecipherBytes) split = (whole / DES_BLOCK_SIZE / 2) * DES_BLOCK_SIZE;
     if (split > 0) {
         std::thread second([&] {
-            CbcDecipherBlocks(BlockAt(cipher.constData() + split - DES_BLOCK_SIZE), cipher.constData() + split,
-                              output.data() + split, whole - split);
+            CbcDecipherBlocks(BlockAt(cipher.constData() + split - DES_BLOCK_SIZE),
+                              cipher.constData() + split, output.data() + split, whole - split);
         });
         CbcDecipherBlocks(chain, cipher.constData(), output.data(), split);
         second.join();
@@ -142,7 +142,8 @@ QByteArray DesCipher::CbcDecipher(const QByteArray& cipher) {
     return output;
 }
 
-void DesCipher::CbcDecipherBlocks(const Block& previous, const char* cipher, char* plain, qsizetype length) const {
+void DesCipher::CbcDecipherBlocks(const Block& previous, const char* cipher, char* plain,
+                                  qsizetype length) const {
     RequireKey();
     Block chained = previous;
     cbc_decrypt(&schedule, DecryptBlocks, DES_BLOCK_SIZE, chained.data(), size_t(length),

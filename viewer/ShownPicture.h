@@ -33,8 +33,8 @@ struct DecodedPicture {
 // Decodes at the smallest scale whose result is at least `cover` (an empty cover: full size),
 // deciphering and decoding side by side.
 DecodedPicture DecodeShownPicture(const QByteArray& stored, const QString& picKey, QSize cover = QSize());
-// The full picture of a reduced stand-in, from the stream it kept (its `jpeg`): the same pixels as decoding the
-// stored bytes in full.
+// The full picture of a reduced stand-in, from the stream it kept (its `jpeg`): the same pixels as decoding
+// the stored bytes in full.
 DecodedPicture DecodeFullPicture(const QByteArray& standInJpeg);
 // The picture's own size from the stored bytes' header; empty when unreadable.
 QSize StoredPictureSize(const QByteArray& stored, const QString& picKey);

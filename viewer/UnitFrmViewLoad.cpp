@@ -125,7 +125,8 @@ void TFrmView::ApplyZoomMode() {
 
 void TFrmView::StartFullDecode() {
     if (fullPending_.isEmpty()) return;
-    fullDecode_->setFuture(QtConcurrent::run([jpeg = std::exchange(fullPending_, {})] { return DecodeFullPicture(jpeg); }));
+    fullDecode_->setFuture(
+        QtConcurrent::run([jpeg = std::exchange(fullPending_, {})] { return DecodeFullPicture(jpeg); }));
 }
 
 void TFrmView::FullPictureReady() {
