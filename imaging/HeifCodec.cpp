@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -59,11 +60,12 @@ SourcePicture DecodeHeif(const QByteArray& bytes) {
     if (!context) return Failure(QStringLiteral("not enough memory"));
     heif_context_set_maximum_image_size_limit(context.get(), PictureMaxSide);
     if (const heif_error e = heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
-                                                                         size_t(bytes.size()), nullptr);
+                                                                        size_t(bytes.size()), nullptr);
         e.code != heif_error_Ok)
         return Failure(e);
     heif_image_handle* primary = nullptr;
-    if (const heif_error e = heif_context_get_primary_image_handle(context.get(), &primary); e.code != heif_error_Ok)
+    if (const heif_error e = heif_context_get_primary_image_handle(context.get(), &primary);
+        e.code != heif_error_Ok)
         return Failure(e);
     const HandlePtr handle(primary, heif_image_handle_release);
     const qint64 width = heif_image_handle_get_width(handle.get());
@@ -74,21 +76,29 @@ SourcePicture DecodeHeif(const QByteArray& bytes) {
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
     heif_image* decoded = nullptr;
     if (const heif_error e = heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
-                                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                                               nullptr);
+                                               heif_chroma_interleaved_RGBA, nullptr);
         e.code != heif_error_Ok)
         return Failure(e);
-    const ImagePtr image(decoded, heif_image_release);
+    ImagePtr image(decoded, heif_image_release);
     int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
     const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
-    if (!plane || w <= 0 || h <= 0) return Failure(QStringLiteral("no pixels"));
-    const QImage wrapped(plane, w, h, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-
+    if (!plane || w <= 0 || h <= 0 || stride < w * 4 || stride % 4)
+        return Failure(QStringLiteral("no pixels"));
+    // The picture keeps libheif's own pixels, their red and blue swapped in place: no copy of the size
+    // of the picture is made.
+    for (int y = 0; y < h; ++y) {
+        uint8_t* p = plane + qsizetype(y) * stride;
+        for (int x = 0; x < w; ++x, p += 4) {
+            std::swap(p[0], p[2]);
+            if (!alpha) p[3] = 0xFF;
+        }
+    }
     SourcePicture result;
-    result.image = wrapped.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (result.image.isNull()) return Failure(QStringLiteral("not enough memory"));
+    result.image = QImage(
+        plane, w, h, stride, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
+        [](void* held) { heif_image_release(static_cast<heif_image*>(held)); }, image.release());
     result.samplesPerPixel = alpha ? 4 : 3;
     result.bitsPerSample = qMax(heif_image_handle_get_luma_bits_per_pixel(handle.get()), 8);
     return result;
@@ -107,11 +117,13 @@ EncodedFile EncodeHeif(const QImage& image, HeifCompression compression, int qua
     if (!context || !picture) return fail(QStringLiteral("not enough memory"));
     heif_encoder* found = nullptr;
     const heif_error e = heif_context_get_encoder_for_format(
-        context.get(), compression == HeifCompression::Hevc ? heif_compression_HEVC : heif_compression_AV1, &found);
+        context.get(), compression == HeifCompression::Hevc ? heif_compression_HEVC : heif_compression_AV1,
+        &found);
     if (e.code != heif_error_Ok) return fail(Message(e));
     const EncoderPtr encoder(found, heif_encoder_release);
     heif_encoder_set_lossy_quality(encoder.get(), qBound(0, quality, 100));
-    if (const heif_error encoded = heif_context_encode_image(context.get(), picture.get(), encoder.get(), nullptr, nullptr);
+    if (const heif_error encoded =
+            heif_context_encode_image(context.get(), picture.get(), encoder.get(), nullptr, nullptr);
         encoded.code != heif_error_Ok)
         return fail(Message(encoded));
     heif_writer writer{1, AppendTo};
