@@ -124,16 +124,11 @@ void BM_ImportPeak(benchmark::State& state) {
     state.counters["picture_MB"] = pictureMb;
     state.counters["maxRSS_MB"] = double(run.peakKb) / 1024;
     state.counters["ratio"] = double(run.peakKb) / 1024 / pictureMb;
-    static const char* const names[] = {"PNG RGBA 8-bit",
-                                        "TIFF RGB 8-bit (as our export writes it)",
-                                        "JPEG YCbCr",
-                                        "BMP 24-bit",
-                                        "GIF 81 colours",
-                                        "PPM 8-bit",
-                                        "WebP lossy",
-                                        "TGA 24-bit (GraphicsMagick)",
-                                        "PCX 24-bit (GraphicsMagick)",
-                                        "JPEG 2000 RGB (openjpeg)",
+    static const char* const names[] = {"PNG RGBA 8-bit", "TIFF RGB 8-bit (as our export writes it)",
+                                        "JPEG YCbCr",     "BMP 24-bit",
+                                        "GIF 81 colours", "PPM 8-bit",
+                                        "WebP lossy",     "TGA 24-bit",
+                                        "PCX 24-bit",     "JPEG 2000 RGB (openjpeg)",
                                         "HEIC (libheif)"};
     state.SetLabel(names[kind]);
 }

@@ -8,6 +8,7 @@
 #include "imaging/Jp2Codec.h"
 #include "imaging/JpegCodec.h"
 #include "imaging/MagickCodec.h"
+#include "imaging/PcxReader.h"
 #include "imaging/PictureFormat.h"
 #include "imaging/PngChunks.h"
 #include "imaging/PngReader.h"
@@ -79,10 +80,10 @@ SourcePicture ReadPng(const QByteArray& bytes) {
     return WithDeclaredDepth(DecodePng(png.bytes), PictureFormat::Png, bytes);
 }
 
-SourcePicture ReadBmpFile(const QByteArray& bytes) {
-    if (std::optional<SourcePicture> read = ReadBmp(bytes))
-        return WithDeclaredDepth(std::move(*read), PictureFormat::Bmp, bytes);
-    return ReadWithMagick(bytes, PictureFormat::Bmp);
+// Readers of our own take the common kinds of their format and leave the rare ones to GraphicsMagick.
+SourcePicture OrWithMagick(std::optional<SourcePicture> read, PictureFormat format, const QByteArray& bytes) {
+    if (read) return WithDeclaredDepth(std::move(*read), format, bytes);
+    return ReadWithMagick(bytes, format);
 }
 
 SourcePicture ReadTiff(const QByteArray& bytes) {
@@ -126,7 +127,9 @@ SourcePicture ReadPictureBytes(const QByteArray& bytes, const QString& suffix) {
     case PictureFormat::Pnm:
         return ReadPnm(bytes);
     case PictureFormat::Bmp:
-        return ReadBmpFile(bytes);
+        return OrWithMagick(ReadBmp(bytes), PictureFormat::Bmp, bytes);
+    case PictureFormat::Pcx:
+        return OrWithMagick(ReadPcx(bytes), PictureFormat::Pcx, bytes);
     case PictureFormat::Gif:
         return WithDeclaredDepth(ReadGif(bytes), PictureFormat::Gif, bytes);
     case PictureFormat::Tga:
