@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int Side = 9000;
@@ -49,8 +51,13 @@ enum Kind { Png, Tiff, Jpeg, Bmp, Gif, Ppm, Webp, Tga, Pcx, Jp2, Heif, Kinds };
 // Each file is made when its benchmark first runs, so a filtered run makes only what it measures.
 class Sources {
 public:
+    // The child's peak counts from the caller's size when it forks, so what making the file left
+    // behind in the heap goes back to the system first.
     QString file(Kind kind) {
-        if (files_[kind].isEmpty()) files_[kind] = make(kind);
+        if (files_[kind].isEmpty()) {
+            files_[kind] = make(kind);
+            malloc_trim(0);
+        }
         return files_[kind];
     }
     QString dir() const { return dir_.path(); }
@@ -105,6 +112,13 @@ Sources& Files() {
     return sources;
 }
 
+double CallerResidentMb() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return pages.size() > 1 ? pages[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
+}
+
 void BM_ImportPeak(benchmark::State& state) {
     const int kind = int(state.range(0));
     const QString source = Files().file(Kind(kind));
@@ -115,6 +129,7 @@ void BM_ImportPeak(benchmark::State& state) {
     if (RunCliChild({"--library", library, "init"}, err, config).code != 0)
         state.SkipWithError("init failed");
     CliRun run;
+    const double callerMb = CallerResidentMb();
     for (auto _ : state) {
         run = RunCliChild({"--library", library, "import", "--threads", "1", source}, err, config);
         if (run.code != 0) state.SkipWithError(run.err.constData());
@@ -124,6 +139,7 @@ void BM_ImportPeak(benchmark::State& state) {
     state.counters["picture_MB"] = pictureMb;
     state.counters["maxRSS_MB"] = double(run.peakKb) / 1024;
     state.counters["ratio"] = double(run.peakKb) / 1024 / pictureMb;
+    state.counters["caller_MB"] = callerMb; // the floor under maxRSS_MB
     static const char* const names[] = {"PNG RGBA 8-bit", "TIFF RGB 8-bit (as our export writes it)",
                                         "JPEG YCbCr",     "BMP 24-bit",
                                         "GIF 81 colours", "PPM 8-bit",

@@ -20,6 +20,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 namespace {
 
@@ -86,6 +87,15 @@ SourcePicture OrWithMagick(std::optional<SourcePicture> read, PictureFormat form
     return ReadWithMagick(bytes, format);
 }
 
+// A multi-page PaintBrush file: the first page is a PCX picture where the page table's first entry says.
+SourcePicture ReadDcx(const QByteArray& bytes) {
+    const qint64 first = bytes.size() >= 8 ? qFromLittleEndian<quint32>(bytes.constData() + 4) : 0;
+    std::optional<SourcePicture> read;
+    if (first >= 8 && first < bytes.size())
+        read = ReadPcx(QByteArray::fromRawData(bytes.constData() + first, bytes.size() - first));
+    return OrWithMagick(std::move(read), PictureFormat::Dcx, bytes);
+}
+
 SourcePicture ReadTiff(const QByteArray& bytes) {
     if (std::optional<SourcePicture> read = DecodeTiff(bytes)) return std::move(*read);
     return ReadWithMagick(bytes, PictureFormat::Tiff);
@@ -130,6 +140,8 @@ SourcePicture ReadPictureBytes(const QByteArray& bytes, const QString& suffix) {
         return OrWithMagick(ReadBmp(bytes), PictureFormat::Bmp, bytes);
     case PictureFormat::Pcx:
         return OrWithMagick(ReadPcx(bytes), PictureFormat::Pcx, bytes);
+    case PictureFormat::Dcx:
+        return ReadDcx(bytes);
     case PictureFormat::Gif:
         return WithDeclaredDepth(ReadGif(bytes), PictureFormat::Gif, bytes);
     case PictureFormat::Tga:

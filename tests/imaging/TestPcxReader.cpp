@@ -118,19 +118,33 @@ void TestPcxReader::readsEveryLayout_data() {
     QTest::addColumn<QList<QRgb>>("palette");
     QTest::addColumn<bool>("alpha");
     QTest::addColumn<QString>("colorX");
-    QTest::newRow("24 bits in three planes") << Build({}) << Colours << false << "16777216(24B)";
-    QTest::newRow("24 bits, not coded") << Build({.runs = false}) << Colours << false << "16777216(24B)";
-    QTest::newRow("32 bits in four planes") << Build({.planes = 4}) << Colours << true << "真彩色(32B)";
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("24 bits in three planes") << Build({}) << Colours << false << "16777216(24B)"
+                                             << "pcx";
+    QTest::newRow("24 bits, not coded") << Build({.runs = false}) << Colours << false << "16777216(24B)"
+                                        << "pcx";
+    QTest::newRow("32 bits in four planes") << Build({.planes = 4}) << Colours << true << "真彩色(32B)"
+                                            << "pcx";
     QTest::newRow("256 colours, table at the end")
-        << Build({.bits = 8, .planes = 1}) << Colours << false << "256(8B)";
+        << Build({.bits = 8, .planes = 1}) << Colours << false << "256(8B)"
+        << "pcx";
     QTest::newRow("16 colours in one plane")
-        << Build({.bits = 4, .planes = 1}) << Colours << false << "16(4B)";
+        << Build({.bits = 4, .planes = 1}) << Colours << false << "16(4B)"
+        << "pcx";
     QTest::newRow("16 colours in four planes")
-        << Build({.bits = 1, .planes = 4}) << Colours << false << "16(4B)";
-    QTest::newRow("two colours") << Build({.bits = 1, .planes = 1}) << BlackAndWhite << false << "2(1B)";
+        << Build({.bits = 1, .planes = 4}) << Colours << false << "16(4B)"
+        << "pcx";
+    QTest::newRow("two colours") << Build({.bits = 1, .planes = 1}) << BlackAndWhite << false << "2(1B)"
+                                 << "pcx";
     // Some writers let a run go on into the next row.
     QTest::newRow("runs across rows")
-        << Build({.bits = 1, .planes = 1, .runsAcrossRows = true}) << BlackAndWhite << false << "2(1B)";
+        << Build({.bits = 1, .planes = 1, .runsAcrossRows = true}) << BlackAndWhite << false << "2(1B)"
+        << "pcx";
+    // The first page of a multi-page file: a page table, then the picture.
+    QByteArray dcx("\xB1\x68\xDE\x3A", 4);
+    dcx += QByteArray("\x0C\0\0\0\0\0\0\0", 8) + Build({});
+    QTest::newRow("first page of a DCX") << dcx << Colours << false << "16777216(24B)"
+                                         << "dcx";
 }
 
 void TestPcxReader::readsEveryLayout() {
@@ -138,6 +152,7 @@ void TestPcxReader::readsEveryLayout() {
     QFETCH(QList<QRgb>, palette);
     QFETCH(bool, alpha);
     QFETCH(QString, colorX);
+    QFETCH(QString, suffix);
     QImage expected(Width, Height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int y = 0; y < Height; ++y) {
         for (int x = 0; x < Width; ++x) {
@@ -145,10 +160,10 @@ void TestPcxReader::readsEveryLayout() {
             expected.setPixel(x, y, alpha && index == 0 ? qRgba(0, 0, 0, 0) : palette[index]);
         }
     }
-    const SourcePicture picture = ReadPictureBytes(bytes, "pcx");
+    const SourcePicture picture = ReadPictureBytes(bytes, suffix);
     const QString fault = PictureFault(picture, expected, colorX);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    const SourcePicture magick = DecodeWithMagick(bytes, "PCX");
+    const SourcePicture magick = DecodeWithMagick(bytes, qPrintable(suffix.toUpper()));
     QVERIFY2(magick.ok(), qPrintable(magick.error));
     const QString difference = FirstDifference(picture.image, magick.image, 0);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
