@@ -130,10 +130,10 @@ bool IsYcc(const opj_image_t& image) {
 }
 
 template <class ColourAt>
-void FillPixels(QImage& out, int top, int bottom, ColourAt colourAt, const ComponentSampler* alphaAt) {
-    for (int y = top; y < bottom; ++y) {
+void FillPixels(QImage& out, const QRect& area, ColourAt colourAt, const ComponentSampler* alphaAt) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
+        for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb rgb = colourAt(x, y);
             line[x] = alphaAt ? (rgb & RGB_MASK) | QRgb((*alphaAt)(x, y)) << 24 : rgb;
         }
@@ -145,9 +145,9 @@ bool HasAlpha(const opj_image_t& image) {
     return image.numcomps > (cmyk ? 4u : image.numcomps >= 3 ? 3u : 1u);
 }
 
-// Rows top to bottom of `out` from the components as last decoded, which hold at least those rows;
-// `origin` is where the picture starts on the reference grid (decoding a band moves the image's own).
-void FillRows(const opj_image_t& image, GridPoint origin, QImage& out, int top, int bottom) {
+// The area of `out` that the components as last decoded hold; `origin` is where the picture starts on
+// the reference grid (decoding a band or a tile moves the image's own).
+void FillArea(const opj_image_t& image, GridPoint origin, QImage& out, const QRect& area) {
     std::vector<ComponentSampler> at;
     for (OPJ_UINT32 i = 0; i < image.numcomps; ++i)
         at.emplace_back(origin, image.comps[i]);
@@ -156,36 +156,44 @@ void FillRows(const opj_image_t& image, GridPoint origin, QImage& out, int top, 
     const ComponentSampler* alphaAt = HasAlpha(image) ? &at[cmyk ? 4 : colour ? 3 : 1] : nullptr;
     if (cmyk)
         FillPixels(
-            out, top, bottom,
+            out, area,
             [&](int x, int y) { return CmykToRgb(at[0](x, y), at[1](x, y), at[2](x, y), at[3](x, y)); },
             alphaAt);
     else if (colour && IsYcc(image))
         FillPixels(
-            out, top, bottom, [&](int x, int y) { return YccToRgb(at[0](x, y), at[1](x, y), at[2](x, y)); },
+            out, area, [&](int x, int y) { return YccToRgb(at[0](x, y), at[1](x, y), at[2](x, y)); },
             alphaAt);
     else if (colour)
         FillPixels(
-            out, top, bottom, [&](int x, int y) { return qRgb(at[0](x, y), at[1](x, y), at[2](x, y)); },
-            alphaAt);
+            out, area, [&](int x, int y) { return qRgb(at[0](x, y), at[1](x, y), at[2](x, y)); }, alphaAt);
     else
         FillPixels(
-            out, top, bottom, [&](int x, int y) { return qRgb(at[0](x, y), at[0](x, y), at[0](x, y)); },
-            alphaAt);
+            out, area, [&](int x, int y) { return qRgb(at[0](x, y), at[0](x, y), at[0](x, y)); }, alphaAt);
 }
 
-// openjpeg holds four bytes a sample of what it decodes, several times the picture for a whole one;
-// a picture of one tile is decoded in bands of rows of about this many samples instead.
+// openjpeg holds four bytes a sample of what it decodes, several times the picture for a whole one.
+// A tiled picture is decoded tile by tile; one of a single tile in bands of rows of about this many
+// samples (openjpeg lets only such a picture be decoded area after area).
 constexpr qint64 BandSamples = qint64(8) << 20;
 
-int BandRows(const opj_image_t& image, opj_codec_t* codec) {
+OPJ_UINT32 TileCount(opj_codec_t* codec) {
     const std::unique_ptr<opj_codestream_info_v2_t, void (*)(opj_codestream_info_v2_t*)> info(
         opj_get_cstr_info(codec), [](opj_codestream_info_v2_t* i) { opj_destroy_cstr_info(&i); });
+    return info ? info->tw * info->th : 1;
+}
+
+int BandRows(const opj_image_t& image) {
     const int height = int(image.y1 - image.y0);
     // Bands are asked for in signed coordinates.
-    if (!info || info->tw * info->th != 1 || std::max(image.x1, image.y1) > OPJ_UINT32(INT32_MAX))
-        return height;
+    if (std::max(image.x1, image.y1) > OPJ_UINT32(INT32_MAX)) return height;
     const qint64 rowSamples = qint64(image.x1 - image.x0) * image.numcomps;
     return int(std::clamp<qint64>(BandSamples / rowSamples / 64 * 64, 64, height));
+}
+
+bool HoldsData(const opj_image_t& image) {
+    for (OPJ_UINT32 i = 0; i < image.numcomps; ++i)
+        if (!image.comps[i].data || image.comps[i].w == 0 || image.comps[i].h == 0) return false;
+    return true;
 }
 
 } // namespace
@@ -219,21 +227,29 @@ SourcePicture DecodeJp2(const QByteArray& bytes, Jp2Container container) {
         return fail(QStringLiteral("%1 x %2 is too large").arg(w).arg(h));
     QImage out(int(w), int(h), HasAlpha(*image) ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (out.isNull()) return fail(QStringLiteral("not enough memory"));
-    const int band = BandRows(*image, codec.get());
     const GridPoint origin{image->x0, image->y0};
-    for (int top = 0; top < h; top += band) {
-        const int bottom = int(std::min<qint64>(top + band, h));
-        if (band < h &&
-            !opj_set_decode_area(codec.get(), image.get(), OPJ_INT32(origin.x), OPJ_INT32(origin.y) + top,
-                                 OPJ_INT32(image->x1), OPJ_INT32(origin.y) + bottom))
-            return fail(QStringLiteral("damaged header"));
-        if (!opj_decode(codec.get(), stream.get(), image.get())) return fail(QStringLiteral("damaged data"));
-        for (OPJ_UINT32 i = 0; i < image->numcomps; ++i)
-            if (!image->comps[i].data || image->comps[i].w == 0 || image->comps[i].h == 0)
-                return fail(QStringLiteral("component %1 has no data").arg(i));
-        FillRows(*image, origin, out, top, bottom);
+    if (const OPJ_UINT32 tiles = TileCount(codec.get()); tiles > 1) {
+        for (OPJ_UINT32 tile = 0; tile < tiles; ++tile) {
+            if (!opj_get_decoded_tile(codec.get(), stream.get(), image.get(), tile) || !HoldsData(*image))
+                return fail(QStringLiteral("damaged data"));
+            const QRect area(QPoint(int(image->x0 - origin.x), int(image->y0 - origin.y)),
+                             QPoint(int(image->x1 - origin.x) - 1, int(image->y1 - origin.y) - 1));
+            FillArea(*image, origin, out, area & out.rect());
+        }
+    } else {
+        const int band = BandRows(*image);
+        for (int top = 0; top < h; top += band) {
+            const int bottom = int(std::min<qint64>(top + band, h));
+            if (band < h &&
+                !opj_set_decode_area(codec.get(), image.get(), OPJ_INT32(origin.x), OPJ_INT32(origin.y) + top,
+                                     OPJ_INT32(image->x1), OPJ_INT32(origin.y) + bottom))
+                return fail(QStringLiteral("damaged header"));
+            if (!opj_decode(codec.get(), stream.get(), image.get()) || !HoldsData(*image))
+                return fail(QStringLiteral("damaged data"));
+            FillArea(*image, origin, out, QRect(0, top, int(w), bottom - top));
+        }
+        if (!opj_end_decompress(codec.get(), stream.get())) return fail(QStringLiteral("damaged data"));
     }
-    if (!opj_end_decompress(codec.get(), stream.get())) return fail(QStringLiteral("damaged data"));
 
     result.image = std::move(out);
     result.samplesPerPixel = int(image->numcomps);

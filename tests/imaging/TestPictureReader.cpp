@@ -178,7 +178,7 @@ struct Component {
 
 // A bare codestream of the components given, written by openjpeg itself into `path`.
 void WriteCodestream(const QString& path, QSize size, const std::vector<Component>& components,
-                     const std::function<int(int component, int x, int y)>& value) {
+                     const std::function<int(int component, int x, int y)>& value, QSize tile = {}) {
     std::vector<opj_image_cmptparm_t> parameters(components.size());
     for (size_t i = 0; i < components.size(); ++i) {
         auto& p = parameters[i];
@@ -202,6 +202,11 @@ void WriteCodestream(const QString& path, QSize size, const std::vector<Componen
     settings.tcp_numlayers = 1;
     settings.cp_disto_alloc = 1;
     settings.numresolution = 3;
+    if (tile.isValid()) {
+        settings.tile_size_on = OPJ_TRUE;
+        settings.cp_tdx = tile.width();
+        settings.cp_tdy = tile.height();
+    }
     opj_codec_t* codec = opj_create_compress(OPJ_CODEC_J2K);
     opj_stream_t* stream =
         opj_stream_create_default_file_stream(QFile::encodeName(path).constData(), OPJ_FALSE);
@@ -398,6 +403,15 @@ void TestPictureReader::jpeg2000Components() {
     QVERIFY2(picture.ok(), qPrintable(picture.error));
     QCOMPARE(picture.image.pixel(0, 0), qRgb(0, 0, 0));
     QCOMPARE(picture.image.pixel(15, 0), qRgb(255, 255, 255));
+
+    // Tiles, edge tiles cut short and subsampled chroma read as the same picture untiled.
+    const auto pattern = [](int c, int x, int y) { return (x * 37 + y * 11 + c * 90) % 256; };
+    const QString whole = dir_.filePath("whole.j2k"), tiled = dir_.filePath("tiled.j2k");
+    WriteCodestream(whole, {37, 29}, {{1}, {2}, {2}}, pattern);
+    WriteCodestream(tiled, {37, 29}, {{1}, {2}, {2}}, pattern, {16, 8});
+    const SourcePicture fromTiles = ReadPicture(tiled);
+    QVERIFY2(fromTiles.ok(), qPrintable(fromTiles.error));
+    QCOMPARE(fromTiles.image, ReadPicture(whole).image);
 
     // Y at mid grey with Cr at its top: a strong red, on every pixel of the odd-sized picture.
     const QString ycc = dir_.filePath("ycc.j2k");
