@@ -46,7 +46,7 @@ QImage Squares() {
     return image;
 }
 
-enum Kind { Png, Tiff, Jpeg, Bmp, Gif, Ppm, Webp, Tga, Pcx, Jp2, Heif, Kinds };
+enum Kind { Png, Tiff, Jpeg, Bmp, Gif, Ppm, Webp, Tga, Pcx, Jp2, Heif, Wbmp, Kinds };
 
 // Each file is made when its benchmark first runs, so a filtered run makes only what it measures.
 class Sources {
@@ -87,6 +87,8 @@ private:
             return write("rgb.jp2", EncodeJp2(rgb, Jp2Container::Jp2).data);
         case Heif:
             return write("rgb.heic", EncodeHeif(rgb, HeifCompression::Hevc, 80).data);
+        case Wbmp:
+            return write("bilevel.wbmp", EncodeWithMagick(rgb, "WBMP").data);
         default:
             qFatal("no source for kind %d", int(kind));
         }
@@ -145,7 +147,7 @@ void BM_ImportPeak(benchmark::State& state) {
                                         "GIF 81 colours", "PPM 8-bit",
                                         "WebP lossy",     "TGA 24-bit",
                                         "PCX 24-bit",     "JPEG 2000 RGB (openjpeg)",
-                                        "HEIC (libheif)"};
+                                        "HEIC (libheif)", "WBMP"};
     state.SetLabel(names[kind]);
 }
 BENCHMARK(BM_ImportPeak)->DenseRange(0, Kinds - 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -16,6 +16,7 @@
 #include "imaging/PsdReader.h"
 #include "imaging/TgaReader.h"
 #include "imaging/TiffReader.h"
+#include "imaging/WbmpReader.h"
 #include "imaging/WebpCodec.h"
 
 #include <QFile>
@@ -146,6 +147,8 @@ SourcePicture ReadPictureBytes(const QByteArray& bytes, const QString& suffix) {
         return WithDeclaredDepth(ReadGif(bytes), PictureFormat::Gif, bytes);
     case PictureFormat::Tga:
         return WithDeclaredDepth(ReadTga(bytes), PictureFormat::Tga, bytes);
+    case PictureFormat::Wbmp:
+        return ReadWbmp(bytes);
     case PictureFormat::Webp:
         return DecodeWebp(bytes);
     case PictureFormat::Heif:
