@@ -95,6 +95,11 @@ void TestPnmReader::readsEveryKind_data() {
         << Pixels{qRgb(255, 0, 0),   qRgb(0, 255, 0), qRgb(0, 0, 255),
                   qRgb(128, 128, 0), qRgb(0, 0, 0),   qRgb(0, 0, 0)}
         << "真彩色(48B)" << true;
+    // The general library draws every pixel of this one black.
+    QTest::newRow("raw colour, maximum 1")
+        << Pnm('6', 1, {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1})
+        << Pixels{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0), Grey(0), Grey(255)}
+        << "8(3B)" << false;
     // A pixmap whose pixels are all grey is described as grey, as before.
     QTest::newRow("raw colour, all grey")
         << Pnm('6', 255, {9, 9, 9, 200, 200, 200, 0, 0, 0, 9, 9, 9, 1, 1, 1, 2, 2, 2})
