@@ -1,8 +1,9 @@
-// One frame of every transition kind at 1600 x 1000, against painting one full frame of the picture
-// with QPainter::drawImage into a target of the same size and format. "ratio" is kind / drawImage;
-// the worst ratio of each format is printed at the end. Each kind is timed over a whole run of
-// progresses, since some cost more half-way than at the ends.
+// One frame of every transition kind at 1600 x 1000, on one thread and on every core, against
+// painting one full frame of the picture with QPainter::drawImage into a target of the same size and
+// format. "ratio" is kind / drawImage; the worst ratio of each format is printed at the end. Each
+// kind is timed over a whole run of progresses, since some cost more half-way than at the ends.
 
+#include "imaging/RowBands.h"
 #include "imaging/Transitions.h"
 
 #include <QCoreApplication>
@@ -12,8 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -36,9 +37,6 @@ QImage Picture(QImage::Format format, quint32 seed) {
 
 struct Pictures {
     QImage from, to, frame;
-    double worstRatio = 0;
-    int worstKind = 0;
-    int overGoal = 0; // kinds slower than 1.5 times the painting
     explicit Pictures(QImage::Format format)
         : from(Picture(format, 1)), to(Picture(format, 2)), frame(from.size(), format) {}
 };
@@ -48,19 +46,23 @@ Pictures& For(QImage::Format format) {
     return format == QImage::Format_RGB32 ? rgb : premultiplied;
 }
 
-// The machine is shared: the thread's own processor time is what stays comparable, and each kind
-// is timed turn about with the painting it is compared with (a whole run of each in turn, so that
-// each works on warm pictures), so that both see the same load.
-double ThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + now.tv_nsec / 1e9;
-}
+// The worst kinds of one format drawn on one thread or on every core.
+struct Outcome {
+    double worstRatio = 0;
+    int worstKind = 0;
+    int overGoal = 0; // kinds slower than 1.5 times the painting
+};
+const QImage::Format Formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied};
+const int ThreadChoices[] = {1, 0}; // 0: every core
+Outcome outcomes[2][2];
 
+// Wall time, since the frames are drawn in row bands on every core. Each kind is timed turn about
+// with the painting it is compared with (a whole run of each in turn, so that each works on warm
+// pictures), so that both see the same load on a shared machine.
 template <class Step> double Seconds(Step step) {
-    const double start = ThreadSeconds();
+    const auto start = std::chrono::steady_clock::now();
     step();
-    return ThreadSeconds() - start;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void DrawImage(Pictures& pictures) {
@@ -77,6 +79,8 @@ QImage::Format FormatOf(const benchmark::State& state) {
 void BM_Transition(benchmark::State& state) {
     Pictures& pictures = For(FormatOf(state));
     const int kind = int(state.range(1));
+    const int threads = int(state.range(2));
+    SetProcessingThreads(threads);
     // The quickest of the runs: what other work on the machine adds only ever slows one down.
     double kindSeconds = 1e9, drawSeconds = 1e9;
     for (auto _ : state) {
@@ -97,18 +101,19 @@ void BM_Transition(benchmark::State& state) {
     state.counters["kind_ms"] = kindSeconds / Steps * 1e3;
     state.counters["drawImage_ms"] = drawSeconds / Steps * 1e3;
     state.SetLabel(TransitionName(kind).toStdString());
-    if (ratio > 1.5) ++pictures.overGoal;
-    if (ratio > pictures.worstRatio) pictures.worstRatio = ratio, pictures.worstKind = kind;
+    Outcome& outcome = outcomes[FormatOf(state) == Formats[0] ? 0 : 1][threads == ThreadChoices[0] ? 0 : 1];
+    if (ratio > 1.5) ++outcome.overGoal;
+    if (ratio > outcome.worstRatio) outcome.worstRatio = ratio, outcome.worstKind = kind;
 }
 
 void Register() {
-    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
-        for (int kind = 1; kind < TransitionKindCount; ++kind)
-            benchmark::RegisterBenchmark("BM_Transition", BM_Transition)
-                ->Args({format, kind})
-                ->Iterations(4)
-                ->Unit(benchmark::kMillisecond);
-    }
+    for (const int threads : ThreadChoices)
+        for (const QImage::Format format : Formats)
+            for (int kind = 1; kind < TransitionKindCount; ++kind)
+                benchmark::RegisterBenchmark("BM_Transition", BM_Transition)
+                    ->Args({format, kind, threads})
+                    ->Iterations(4)
+                    ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
@@ -119,13 +124,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
-        const Pictures& pictures = For(format);
-        if (pictures.worstKind > 0)
-            std::printf("%s: %d kinds above 1.5, worst ratio %.2f (%d %s)\n",
-                        format == QImage::Format_RGB32 ? "RGB32" : "ARGB32_Premultiplied", pictures.overGoal,
-                        pictures.worstRatio, pictures.worstKind,
-                        qPrintable(TransitionName(pictures.worstKind)));
-    }
+    for (int t = 0; t < 2; ++t)
+        for (int f = 0; f < 2; ++f) {
+            const Outcome& outcome = outcomes[f][t];
+            if (outcome.worstKind > 0)
+                std::printf("%s, %s: %d kinds above 1.5, worst ratio %.2f (%d %s)\n",
+                            f == 0 ? "RGB32" : "ARGB32_Premultiplied", t == 0 ? "one thread" : "every core",
+                            outcome.overGoal, outcome.worstRatio, outcome.worstKind,
+                            qPrintable(TransitionName(outcome.worstKind)));
+        }
     return 0;
 }

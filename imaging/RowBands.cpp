@@ -47,3 +47,26 @@ void ForRowBands(int rows, const std::function<void(int first, int end)>& work) 
     for (QFuture<void>& f : others)
         f.waitForFinished();
 }
+
+void ForShortRowBands(int rows, int bandRows, const std::function<void(int first, int end)>& work) {
+    const int threads = ProcessingThreads();
+    const int bands = rows / qMax(bandRows, MinRowsPerBand);
+    if (threads == 1 || bands < 2) {
+        if (rows > 0) work(0, rows);
+        return;
+    }
+    std::atomic<int> next{0};
+    const auto takeBands = [&] {
+        for (int band; (band = next.fetch_add(1)) < bands;)
+            work(int(qint64(rows) * band / bands), int(qint64(rows) * (band + 1) / bands));
+    };
+    QThreadPool& pool = bandPool();
+    pool.setMaxThreadCount(qMax(pool.maxThreadCount(), threads - 1));
+    std::vector<QFuture<void>> others;
+    for (int t = 1; t < threads; ++t)
+        others.push_back(QtConcurrent::run(&pool, takeBands));
+    takeBands();
+    // A helper that has not started yet is run here and finds nothing left.
+    for (QFuture<void>& f : others)
+        f.waitForFinished();
+}

@@ -15,6 +15,9 @@ void SetProcessingThreads(int threads);
 
 // Runs work(first, end) over [0, rows) in contiguous bands and returns when all are done.
 void ForRowBands(int rows, const std::function<void(int first, int end)>& work);
+// The same in bands of about `bandRows` rows that the threads take in turn, for work done many times
+// a second: a thread that the machine keeps waiting then holds up one short band, not half the rows.
+void ForShortRowBands(int rows, int bandRows, const std::function<void(int first, int end)>& work);
 
 // f applied to every pixel of an RGB32 picture, in row bands; null when there is no memory.
 template <class F> QImage MapPixels(const QImage& src, F f) {

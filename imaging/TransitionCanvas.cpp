@@ -116,9 +116,9 @@ __attribute__((target("avx2"))) void GatherShuffled(QRgb* __restrict out, const 
                                             _mm256_set1_epi32(first));
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + first));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + first + 8));
-        const __m256i pixels = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, at),
-                                                  _mm256_permutevar8x32_epi32(high, _mm256_sub_epi32(at, eight)),
-                                                  _mm256_cmpgt_epi32(at, seven));
+        const __m256i pixels = _mm256_blendv_epi8(
+            _mm256_permutevar8x32_epi32(low, at),
+            _mm256_permutevar8x32_epi32(high, _mm256_sub_epi32(at, eight)), _mm256_cmpgt_epi32(at, seven));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
     }
     GatherEach(out + i, in, columns + i, n - i);
@@ -223,13 +223,15 @@ void DrawLayers(const Canvas& c, std::span<const Layer> topFirst) {
     placements.reserve(topFirst.size());
     for (const Layer& layer : topFirst)
         placements.push_back(Place(c, layer));
-    std::vector<const Placement*> onRow;
-    for (int y = 0; y < c.h; ++y) {
-        onRow.clear();
-        for (const Placement& placed : placements)
-            if (placed.y0 <= y && y < placed.y1) onRow.push_back(&placed);
-        FillRow(c, y, onRow, 0, 0, c.w);
-    }
+    ForShortRowBands(c.h, FrameBandRows, [&](int first, int end) {
+        std::vector<const Placement*> onRow;
+        for (int y = first; y < end; ++y) {
+            onRow.clear();
+            for (const Placement& placed : placements)
+                if (placed.y0 <= y && y < placed.y1) onRow.push_back(&placed);
+            FillRow(c, y, onRow, 0, 0, c.w);
+        }
+    });
 }
 
 int Level(double fraction) {
@@ -320,21 +322,22 @@ void DrawMaskRects(const Canvas& c, Source old, Source neu, std::span<const Mask
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.y0 != b.y0 ? a.y0 < b.y0 : a.span.x0 < b.span.x0;
     });
-    std::vector<const Placed*> active;
-    size_t next = 0;
-    DrawMask(c, old, neu, [&](int y, RowSpans& spans) {
-        std::erase_if(active, [y](const Placed* p) { return p->y1 <= y; });
-        for (; next < placed.size() && placed[next].y0 <= y; ++next)
-            active.push_back(&placed[next]);
-        for (const Placed* p : active) {
-            Span s = p->span;
-            const MaskRect& m = *p->rect;
-            if (m.mix != Mix::New && !m.alongX)
-                s.level = Level(m.level0 + (m.level1 - m.level0) * (y + 0.5 - m.r.top()) / m.r.height());
-            spans.push_back(s);
-        }
-        Merge(spans);
-    });
+    DrawMask(
+        c, old, neu,
+        [&placed, active = std::vector<const Placed*>(), next = size_t(0)](int y, RowSpans& spans) mutable {
+            // Added before the ended ones leave: a band's first row meets rectangles that ended above it.
+            for (; next < placed.size() && placed[next].y0 <= y; ++next)
+                active.push_back(&placed[next]);
+            std::erase_if(active, [y](const Placed* p) { return p->y1 <= y; });
+            for (const Placed* p : active) {
+                Span s = p->span;
+                const MaskRect& m = *p->rect;
+                if (m.mix != Mix::New && !m.alongX)
+                    s.level = Level(m.level0 + (m.level1 - m.level0) * (y + 0.5 - m.r.top()) / m.r.height());
+                spans.push_back(s);
+            }
+            Merge(spans);
+        });
 }
 
 PolygonEdges::PolygonEdges(const QPolygonF& polygon, int h) {

@@ -6,6 +6,8 @@
 //  - Masks: per row, the spans where the new picture shows over the old one, fully, blended or
 //    dithered (wipes, shapes, shreds, blinds, speckles, ...).
 
+#include "imaging/RowBands.h"
+
 #include <QImage>
 #include <QRectF>
 
@@ -103,17 +105,25 @@ void Merge(RowSpans& spans);
 // Writes row y: `neu` inside the spans (sorted, disjoint), `old` elsewhere.
 void WriteRow(const Canvas& c, int y, Source old, Source neu, const RowSpans& spans);
 
-// Fills the frame row by row from the spans `rowSpans(y, spans)` gives.
-template <class RowFn> void DrawMask(const Canvas& c, Source old, Source neu, RowFn&& rowSpans) {
-    RowSpans spans;
-    spans.reserve(256);
-    for (int y = 0; y < c.h; ++y) {
-        spans.clear();
-        rowSpans(y, spans);
-        WriteRow(c, y, old, neu, spans);
-    }
+// Frames are drawn in bands of about this many rows, shared out among the processing threads.
+constexpr int FrameBandRows = 64;
+
+// Fills the frame row by row from the spans `rowSpans(y, spans)` gives, in bands of rows on the
+// processing threads. Each band calls its own copy of `rowSpans`, in row order, so a row function
+// may keep what it worked out for the rows above.
+template <class RowFn> void DrawMask(const Canvas& c, Source old, Source neu, const RowFn& rowSpans) {
+    ForShortRowBands(c.h, FrameBandRows, [&](int first, int end) {
+        RowFn band = rowSpans;
+        RowSpans spans;
+        spans.reserve(256);
+        for (int y = first; y < end; ++y) {
+            spans.clear();
+            band(y, spans);
+            WriteRow(c, y, old, neu, spans);
+        }
+    });
 }
-template <class RowFn> void DrawMask(const Canvas& c, RowFn&& rowSpans) {
+template <class RowFn> void DrawMask(const Canvas& c, const RowFn& rowSpans) {
     DrawMask(c, c.from, c.to, rowSpans);
 }
 

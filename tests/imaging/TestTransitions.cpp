@@ -1,5 +1,6 @@
 // Every transition kind walked at its ends and its middle, and a few kinds probed for direction.
 
+#include "imaging/RowBands.h"
 #include "imaging/Transitions.h"
 
 #include <QCryptographicHash>
@@ -13,6 +14,7 @@ private slots:
     void kinds_data();
     void kinds();
     void middleFramesDifferBetweenKinds();
+    void bandsOnSeveralThreadsDrawTheSameFrame();
     void direction_data();
     void direction();
     void mismatchedPicturesAreMatchedToTheNewOne();
@@ -24,8 +26,8 @@ constexpr double Middle = 0.37;
 constexpr quint32 Seed = 7;
 
 // Noise, so that any two different placements of a picture give different frames.
-QImage Noise(quint32 seed) {
-    QImage image(64, 40, QImage::Format_RGB32);
+QImage Noise(quint32 seed, QSize size = QSize(64, 40)) {
+    QImage image(size, QImage::Format_RGB32);
     QRandomGenerator random(seed);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -100,6 +102,22 @@ void TestTransitions::middleFramesDifferBetweenKinds() {
         seen.insert(hash, kind);
     }
     QVERIFY2(same.isEmpty(), qPrintable(same.join(", ")));
+}
+
+void TestTransitions::bandsOnSeveralThreadsDrawTheSameFrame() {
+    // Tall enough for several bands, so that each band's first row meets what began above it.
+    const QImage old = Noise(3, QSize(97, 300)), neu = Noise(4, QSize(97, 300));
+    QStringList differ;
+    for (int kind = 1; kind < TransitionKindCount; ++kind) {
+        QImage one, several;
+        SetProcessingThreads(1);
+        RenderTransition(kind, old, neu, Middle, Seed, one);
+        SetProcessingThreads(3);
+        RenderTransition(kind, old, neu, Middle, Seed, several);
+        if (one != several) differ << TransitionName(kind);
+    }
+    SetProcessingThreads(0);
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(", ")));
 }
 
 void TestTransitions::direction_data() {
