@@ -30,31 +30,13 @@ void SetProcessingThreads(int threads) {
     chosenThreads.store(qMax(threads, 0));
 }
 
-void ForRowBands(int rows, const std::function<void(int first, int end)>& work) {
+namespace {
+// Runs work over [0, rows) cut into `bands` contiguous bands that the caller and the pool's threads
+// take in turn, so a thread that the machine keeps waiting holds up one band, not the rest.
+void RunBands(int rows, int bands, const std::function<void(int first, int end)>& work) {
     if (rows <= 0) return;
-    const int bands = qBound(1, rows / MinRowsPerBand, ProcessingThreads());
-    if (bands == 1) {
-        work(0, rows);
-        return;
-    }
-    QThreadPool& pool = bandPool();
-    pool.setMaxThreadCount(qMax(pool.maxThreadCount(), bands - 1));
-    std::vector<QFuture<void>> others;
-    const auto bandStart = [&](int band) { return int(qint64(rows) * band / bands); };
-    for (int band = 1; band < bands; ++band)
-        others.push_back(QtConcurrent::run(&pool, work, bandStart(band), bandStart(band + 1)));
-    work(0, bandStart(1));
-    for (QFuture<void>& f : others)
-        f.waitForFinished();
-}
-
-void ForShortRowBands(int rows, int bandRows, const std::function<void(int first, int end)>& work) {
-    const int threads = ProcessingThreads();
-    const int bands = rows / qMax(bandRows, MinRowsPerBand);
-    if (threads == 1 || bands < 2) {
-        if (rows > 0) work(0, rows);
-        return;
-    }
+    const int threads = qMin(ProcessingThreads(), bands);
+    if (threads <= 1) return work(0, rows);
     std::atomic<int> next{0};
     const auto takeBands = [&] {
         for (int band; (band = next.fetch_add(1)) < bands;)
@@ -69,4 +51,13 @@ void ForShortRowBands(int rows, int bandRows, const std::function<void(int first
     // A helper that has not started yet is run here and finds nothing left.
     for (QFuture<void>& f : others)
         f.waitForFinished();
+}
+} // namespace
+
+void ForRowBands(int rows, const std::function<void(int first, int end)>& work) {
+    RunBands(rows, qBound(1, rows / MinRowsPerBand, ProcessingThreads()), work);
+}
+
+void ForShortRowBands(int rows, int bandRows, const std::function<void(int first, int end)>& work) {
+    RunBands(rows, qMax(1, rows / qMax(bandRows, MinRowsPerBand)), work);
 }

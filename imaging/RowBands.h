@@ -1,6 +1,6 @@
 #pragma once
-// Pixel work split into bands of rows, one per processing thread. The caller runs the first band
-// itself, so one thread means no hand-over at all.
+// Pixel work split into bands of rows that the caller and the processing threads take in turn; one
+// thread means no hand-over at all.
 
 #include "imaging/LargePicture.h"
 
@@ -13,7 +13,8 @@ int ProcessingThreads();
 // 0 goes back to every core. The benchmarks compare one thread with all of them.
 void SetProcessingThreads(int threads);
 
-// Runs work(first, end) over [0, rows) in contiguous bands and returns when all are done.
+// Runs work(first, end) over [0, rows) in contiguous bands, one per thread, and returns when all are
+// done.
 void ForRowBands(int rows, const std::function<void(int first, int end)>& work);
 // The same in bands of about `bandRows` rows that the threads take in turn, for work done many times
 // a second: a thread that the machine keeps waiting then holds up one short band, not half the rows.

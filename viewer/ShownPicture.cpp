@@ -56,11 +56,6 @@ DecodedPicture DecodeFullPicture(const QByteArray& standInJpeg) {
     return FromJpeg(DecodeJpeg(standInJpeg));
 }
 
-QSize StoredPictureSize(const QByteArray& stored, const QString& picKey) {
-    const JpegHeader header = ReadJpegHeader(DecryptPicStream(stored, picKey));
-    return header.ok() ? QSize(header.info.width, header.info.height) : QSize();
-}
-
 void PictureAhead::Start(int id, const QByteArray& stored, const QString& picKey) {
     if (id == id_ && stored == stored_) return;
     Clear();

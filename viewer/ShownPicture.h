@@ -36,8 +36,6 @@ DecodedPicture DecodeShownPicture(const QByteArray& stored, const QString& picKe
 // The full picture of a reduced stand-in, from the stream it kept (its `jpeg`): the same pixels as decoding
 // the stored bytes in full.
 DecodedPicture DecodeFullPicture(const QByteArray& standInJpeg);
-// The picture's own size from the stored bytes' header; empty when unreadable.
-QSize StoredPictureSize(const QByteArray& stored, const QString& picKey);
 
 // One picture read ahead and decoded in full on a worker thread.
 class PictureAhead {

@@ -39,7 +39,6 @@ void TestShownPicture::standInKnowsTheFullSize() {
     QCOMPARE(full.image.size(), QSize(1600, 1200));
     QVERIFY(!full.reduced());
     QCOMPARE(DecodeFullPicture(reduced.jpeg).image, full.image);
-    QCOMPARE(StoredPictureSize(stored, Global->PicKey), QSize(1600, 1200));
 }
 
 void TestShownPicture::readAheadIsUsedOnlyForTheSameBytes() {
