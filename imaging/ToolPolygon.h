@@ -16,4 +16,5 @@ public:
 private:
     QPolygonF corners_;
     QPointF hover_;
+    bool closing_ = false; // between a double-click and its release
 };

@@ -109,6 +109,7 @@ void TestViewTools::polygonClosesOnDoubleClick() {
     QVERIFY(s.state.Selection.IsEmpty()); // still open
     QVERIFY(!polygon.Rubber().isEmpty());
     QVERIFY(polygon.DoubleClick({s.at(20, 70)}));
+    polygon.Release({s.at(20, 70)}); // the double-click's own release follows it
     QCOMPARE(s.state.Selection.BoundingRect(), QRect(20, 30, 40, 40));
     QVERIFY(std::abs(s.selectedCount() - 800) < 40); // half of 40 x 40
     QVERIFY(polygon.Rubber().isEmpty());
