@@ -2,7 +2,7 @@
 // A library holding one camera-sized picture, shared by the benchmarks that read it back, and the
 // timing helper they compare their paths with.
 
-#include "imaging/JpegCodec.h"
+#include "codecs/JpegCodec.h"
 #include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"
 #include "store/PicRecord.h"

@@ -1,7 +1,7 @@
 #include "browser/PictureCommands.h"
 
-#include "imaging/JpegCodec.h"
-#include "imaging/PictureWriter.h"
+#include "codecs/JpegCodec.h"
+#include "codecs/PictureWriter.h"
 #include "shell/FailureText.h"
 #include "shell/FileWrite.h"
 #include "shell/UnitGlobal.h"

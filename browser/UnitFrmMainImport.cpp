@@ -2,7 +2,7 @@
 // work is done by the window's import helper; a folder change is held back during a list walk.
 
 #include "browser/UnitFrmMain.h"
-#include "import/FrmMainImport.h"
+#include "browser/FrmMainImport.h"
 #include "shell/RawFileNames.h"
 
 #include <QDragEnterEvent>

@@ -2,7 +2,7 @@
 
 #include "browser/PictureCommands.h"
 #include "cli/CliLibrary.h"
-#include "imaging/JpegCodec.h"
+#include "codecs/JpegCodec.h"
 #include "shell/FileWrite.h"
 #include "shell/UnitLib.h"
 

@@ -1,9 +1,9 @@
 #include "import/ImportPipeline.h"
 
-#include "imaging/ExifOrientation.h"
-#include "imaging/JpegCodec.h"
-#include "imaging/PictureFormat.h"
-#include "imaging/PictureReader.h"
+#include "codecs/ExifOrientation.h"
+#include "codecs/JpegCodec.h"
+#include "codecs/PictureFormat.h"
+#include "codecs/PictureReader.h"
 #include "shell/RawFileNames.h"
 #include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"

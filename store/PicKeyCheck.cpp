@@ -1,6 +1,6 @@
 #include "store/PicKeyCheck.h"
 
-#include "imaging/JpegCodec.h"
+#include "codecs/JpegCodec.h"
 #include "shell/UnitLib.h"
 #include "store/DbQuery.h"
 

@@ -1,6 +1,6 @@
 #include "store/PicRecord.h"
 
-#include "imaging/JpegCodec.h"
+#include "codecs/JpegCodec.h"
 #include "shell/UnitLib.h"
 
 #include <QPainter>

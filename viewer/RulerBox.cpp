@@ -1,6 +1,6 @@
 #include "viewer/RulerBox.h"
 
-#include "imaging/PictureView.h"
+#include "pictureview/PictureView.h"
 
 #include <QPainter>
 

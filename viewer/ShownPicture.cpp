@@ -1,7 +1,7 @@
 #include "viewer/ShownPicture.h"
 
-#include "imaging/JpegCodec.h"
-#include "imaging/PictureReader.h"
+#include "codecs/JpegCodec.h"
+#include "codecs/PictureReader.h"
 #include "shell/PicStreamDecipher.h"
 #include "shell/UnitLib.h"
 

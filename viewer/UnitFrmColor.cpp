@@ -1,7 +1,7 @@
 #include "viewer/UnitFrmColor.h"
 
-#include "imaging/ColorAdjust.h"
-#include "imaging/FftFilter.h"
+#include "editing/ColorAdjust.h"
+#include "editing/FftFilter.h"
 #include "viewer/PageControls.h"
 
 #include <QComboBox>

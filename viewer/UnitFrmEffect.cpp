@@ -1,7 +1,7 @@
 #include "viewer/UnitFrmEffect.h"
 
-#include "imaging/Effects.h"
-#include "imaging/PictureOps.h"
+#include "editing/Effects.h"
+#include "editing/PictureOps.h"
 #include "viewer/PageControls.h"
 
 #include <QComboBox>

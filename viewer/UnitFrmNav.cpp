@@ -1,6 +1,6 @@
 #include "viewer/UnitFrmNav.h"
 
-#include "imaging/PictureView.h"
+#include "pictureview/PictureView.h"
 
 #include <QVBoxLayout>
 

@@ -1,8 +1,8 @@
 #include "viewer/UnitFrmResize.h"
 
 #include "browser/CommandScope.h"
-#include "imaging/PictureView.h"
-#include "imaging/Resample.h"
+#include "pictureview/PictureView.h"
+#include "editing/Resample.h"
 #include "shell/ShowMsg.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "viewer/UnitFrmRotate.h"
 
-#include "imaging/PictureOps.h"
-#include "imaging/PictureView.h"
+#include "editing/PictureOps.h"
+#include "pictureview/PictureView.h"
 #include "viewer/DialogStrip.h"
 
 #include <QPainter>

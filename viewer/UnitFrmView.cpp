@@ -5,8 +5,8 @@
 
 #include "browser/ToolbarIcons.h"
 #include "browser/UnitFrmMain.h"
-#include "imaging/PictureView.h"
-#include "imaging/Transitions.h"
+#include "pictureview/PictureView.h"
+#include "transitions/Transitions.h"
 #include "shell/AppTitle.h"
 #include "shell/UnitLib.h"
 #include "viewer/FoldedCaptions.h"

@@ -7,7 +7,7 @@
 // ...Edit.cpp (the picture commands of the second tool bar), ...Save.cpp (the save),
 // ...Text.cpp (the text tool).
 
-#include "imaging/UndoStep.h"
+#include "editing/UndoStep.h"
 #include "store/PicTable.h"
 #include "viewer/ShownPicture.h"
 

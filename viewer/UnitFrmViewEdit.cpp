@@ -1,10 +1,10 @@
 // The picture commands of the second tool bar: each changes the working copy, most of them after
 // keeping it as the one undo step. Nothing reaches the library before the save.
 
-#include "imaging/ExactTurns.h"
-#include "imaging/PictureOps.h"
-#include "imaging/PictureView.h"
-#include "imaging/Selection.h"
+#include "editing/ExactTurns.h"
+#include "editing/PictureOps.h"
+#include "pictureview/PictureView.h"
+#include "editing/Selection.h"
 #include "shell/ShowMsg.h"
 #include "shell/UnitLib.h"
 #include "viewer/UnitFrmBorder.h"

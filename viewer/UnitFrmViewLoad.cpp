@@ -4,7 +4,7 @@
 #include "browser/PicPreview.h"
 #include "browser/PictureListView.h"
 #include "browser/UnitFrmMain.h"
-#include "imaging/PictureView.h"
+#include "pictureview/PictureView.h"
 #include "shell/ShowMsg.h"
 #include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"

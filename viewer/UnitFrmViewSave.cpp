@@ -3,7 +3,7 @@
 
 #include "browser/CommandScope.h"
 #include "browser/UnitFrmMain.h"
-#include "imaging/PictureView.h"
+#include "pictureview/PictureView.h"
 #include "shell/ShowMsg.h"
 #include "shell/UnitGlobal.h"
 #include "store/SaveEditedPicture.h"

@@ -1,11 +1,11 @@
 // The text tool: a line of text on a layer above the picture, moved and resized with the mouse
 // and changed through the right-click menu. The save merges the layer; anything else drops it.
 
-#include "imaging/PictureOps.h"
-#include "imaging/PictureView.h"
-#include "imaging/Selection.h"
-#include "imaging/TextStamp.h"
-#include "imaging/ToolLayerMove.h"
+#include "editing/PictureOps.h"
+#include "pictureview/PictureView.h"
+#include "editing/Selection.h"
+#include "editing/TextStamp.h"
+#include "pictureview/ToolLayerMove.h"
 #include "shell/ShowMsg.h"
 #include "viewer/TextFontDialog.h"
 #include "viewer/UnitFrmView.h"

@@ -2,8 +2,8 @@
 
 #include "browser/CommandScope.h"
 #include "browser/PictureCommands.h"
-#include "imaging/PictureView.h"
-#include "imaging/PictureWriter.h"
+#include "pictureview/PictureView.h"
+#include "codecs/PictureWriter.h"
 #include "shell/ShowMsg.h"
 #include "store/SafeFileName.h"
 #include "viewer/RulerBox.h"

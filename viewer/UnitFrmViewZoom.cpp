@@ -1,7 +1,7 @@
 // Zoom by menu, steps and mouse; full screen; the keys; the double-click on the picture.
 
-#include "imaging/PictureView.h"
-#include "imaging/ZoomSteps.h"
+#include "pictureview/PictureView.h"
+#include "pictureview/ZoomSteps.h"
 #include "viewer/RulerBox.h"
 #include "viewer/UnitFrmScale.h"
 #include "viewer/UnitFrmView.h"

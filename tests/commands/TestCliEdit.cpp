@@ -2,10 +2,10 @@
 
 #include "CliRunner.h"
 #include "CommandsFixture.h"
-#include "imaging/JpegCodec.h"
-#include "imaging/PictureOps.h"
-#include "imaging/Resample.h"
-#include "imaging/TextStamp.h"
+#include "codecs/JpegCodec.h"
+#include "editing/PictureOps.h"
+#include "editing/Resample.h"
+#include "editing/TextStamp.h"
 #include "shell/UnitLib.h"
 
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 #include "CommandsFixture.h"
 #include "browser/PictureBatch.h"
 #include "browser/PictureCommands.h"
-#include "imaging/PictureReader.h"
+#include "codecs/PictureReader.h"
 #include "shell/UnitLib.h"
 #include "store/DbQuery.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Source pictures written by the tests with the real codecs, and a fresh library to import into.
 
-#include "imaging/JpegCodec.h"
+#include "codecs/JpegCodec.h"
 #include "tests/TestPictures.h"
 #include "tests/store/LibraryFixture.h"
 

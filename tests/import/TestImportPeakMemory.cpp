@@ -2,7 +2,7 @@
 // refused from its header, and the program's peak resident memory, as the kernel counted it for
 // the finished child, stays near that of an import of a small good picture.
 
-#include "imaging/Jp2Codec.h"
+#include "codecs/Jp2Codec.h"
 #include "tests/import/CliChild.h"
 #include "tests/import/ImportFixture.h"
 

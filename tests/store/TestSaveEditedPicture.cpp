@@ -1,7 +1,7 @@
 // The viewer's save into a real library: sizes, thumbnail, links, and failures that leave the row.
 
-#include "imaging/JpegCodec.h"
-#include "imaging/PictureOps.h"
+#include "codecs/JpegCodec.h"
+#include "editing/PictureOps.h"
 #include "shell/UnitLib.h"
 #include "store/PicRecord.h"
 #include "store/PicTable.h"

@@ -3,9 +3,9 @@
 // resample the result further, reset starts again, OK resamples. Rotate: the preview turns the
 // picture as handed over. Border: a double-click on a colour confirms it.
 
-#include "imaging/ColorAdjust.h"
-#include "imaging/PictureView.h"
-#include "imaging/Resample.h"
+#include "editing/ColorAdjust.h"
+#include "pictureview/PictureView.h"
+#include "editing/Resample.h"
 #include "viewer/HsvBox.h"
 #include "viewer/UnitFrmBorder.h"
 #include "viewer/UnitFrmColor.h"

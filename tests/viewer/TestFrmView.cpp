@@ -4,8 +4,8 @@
 
 #include "browser/PictureListView.h"
 #include "browser/UnitFrmMain.h"
-#include "imaging/PictureView.h"
-#include "imaging/Transitions.h"
+#include "pictureview/PictureView.h"
+#include "transitions/Transitions.h"
 #include "tests/browser/BrowserLibrary.h"
 #include "tests/shell/ShowMsgRecorder.h"
 #include "tests/viewer/ViewerFixture.h"

@@ -2,11 +2,11 @@
 // user put it, the ways of leaving the tool that drop the text and the save that stamps it.
 
 #include "browser/PictureCommands.h"
-#include "imaging/PictureOps.h"
-#include "imaging/TextStamp.h"
-#include "imaging/ViewTool.h"
+#include "editing/PictureOps.h"
+#include "editing/TextStamp.h"
+#include "pictureview/ViewTool.h"
 #include "tests/browser/BrowserLibrary.h"
-#include "tests/imaging/InkBox.h"
+#include "tests/editing/InkBox.h"
 #include "tests/shell/ShowMsgRecorder.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/TextFontDialog.h"

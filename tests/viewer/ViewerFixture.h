@@ -1,7 +1,7 @@
 #pragma once
 // The main window with its list filled, and a viewer opened on the focused item.
 
-#include "imaging/PictureView.h"
+#include "pictureview/PictureView.h"
 #include "tests/browser/MainWindowFixture.h"
 #include "viewer/UnitFrmView.h"
 

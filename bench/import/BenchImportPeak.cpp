@@ -1,0 +1,157 @@
+// Peak resident memory of morvane-cli importing one 9000 x 9000 picture, per source format, as the
+// kernel counted it for the child (wait4), beside the size of the decoded picture (4 bytes a pixel).
+// The files are made when the program starts; the child reads them, so making them costs it nothing.
+
+#include "bench/QtBenchmarkMain.h"
+#include "codecs/HeifCodec.h"
+#include "codecs/Jp2Codec.h"
+#include "codecs/JpegCodec.h"
+#include "codecs/MagickCodec.h"
+#include "codecs/WebpCodec.h"
+#include "tests/import/CliChild.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+namespace {
+
+constexpr int Side = 9000;
+
+// Smooth ramps, so the files stay the size of a scan rather than of noise; the alpha ramp makes
+// every pixel of the PNG partly transparent.
+QImage Ramps(QImage::Format format) {
+    QImage image(Side, Side, format);
+    for (int y = 0; y < Side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < Side; ++x)
+            line[x] = qRgba(x * 255 / Side, y * 255 / Side, (x + y) * 255 / (2 * Side), 255 - x * 127 / Side);
+    }
+    return image;
+}
+
+// 81 flat squares, few enough colours for a GIF to keep them all.
+QImage Squares() {
+    QImage image(Side, Side, QImage::Format_RGB32);
+    for (int y = 0; y < Side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < Side; ++x)
+            line[x] = qRgb(x / 1000 * 28, y / 1000 * 28, 128);
+    }
+    return image;
+}
+
+enum Kind { Png, Tiff, Jpeg, Bmp, Gif, Ppm, Webp, Tga, Pcx, Jp2, Heif, Wbmp, Kinds };
+
+// Each file is made when its benchmark first runs, so a filtered run makes only what it measures.
+class Sources {
+public:
+    // The child's peak counts from the caller's size when it forks, so what making the file left
+    // behind in the heap goes back to the system first.
+    QString file(Kind kind) {
+        if (files_[kind].isEmpty()) {
+            files_[kind] = make(kind);
+            malloc_trim(0);
+        }
+        return files_[kind];
+    }
+    QString dir() const { return dir_.path(); }
+
+private:
+    QString make(Kind kind) {
+        if (kind == Gif) return write("squares.gif", EncodeWithMagick(Squares(), "GIF").data);
+        const QImage rgba = Ramps(QImage::Format_ARGB32);
+        if (kind == Png) return qtWrite("rgba.png", rgba, "png");
+        const QImage rgb = rgba.convertToFormat(QImage::Format_RGB32);
+        switch (kind) {
+        case Tiff:
+            return write("rgb.tif", EncodeWithMagick(rgb, "TIFF").data);
+        case Jpeg:
+            return write("rgb.jpg", EncodeJpeg(rgb, 90).data);
+        case Bmp:
+            return qtWrite("rgb.bmp", rgb, "bmp");
+        case Ppm:
+            return qtWrite("rgb.ppm", rgb, "ppm");
+        case Webp:
+            return write("rgb.webp", EncodeWebp(rgb, 90).data);
+        case Tga:
+            return write("rgb.tga", EncodeWithMagick(rgb, "TGA").data);
+        case Pcx:
+            return write("rgb.pcx", EncodeWithMagick(rgb, "PCX").data);
+        case Jp2:
+            return write("rgb.jp2", EncodeJp2(rgb, Jp2Container::Jp2).data);
+        case Heif:
+            return write("rgb.heic", EncodeHeif(rgb, HeifCompression::Hevc, 80).data);
+        case Wbmp:
+            return write("bilevel.wbmp", EncodeWithMagick(rgb, "WBMP").data);
+        default:
+            qFatal("no source for kind %d", int(kind));
+        }
+    }
+    QString qtWrite(const QString& name, const QImage& image, const char* format) {
+        const QString path = dir_.filePath(name);
+        if (!QImageWriter(path, format).write(image)) qFatal("%s not written", qPrintable(name));
+        return path;
+    }
+    QString write(const QString& name, const QByteArray& bytes) {
+        QFile file(dir_.filePath(name));
+        if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("%s not written", qPrintable(name));
+        return file.fileName();
+    }
+
+    QTemporaryDir dir_;
+    QString files_[Kinds];
+};
+
+Sources& Files() {
+    static Sources sources;
+    return sources;
+}
+
+double CallerResidentMb() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return pages.size() > 1 ? pages[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
+}
+
+void BM_ImportPeak(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    const QString source = Files().file(Kind(kind));
+    const QString config = Files().dir();
+    const QString library = config + QStringLiteral("/library%1").arg(kind);
+    const QString err = config + "/stderr.txt";
+    QDir().mkpath(library);
+    if (RunCliChild({"--library", library, "init"}, err, config).code != 0)
+        state.SkipWithError("init failed");
+    CliRun run;
+    const double callerMb = CallerResidentMb();
+    for (auto _ : state) {
+        run = RunCliChild({"--library", library, "import", "--threads", "1", source}, err, config);
+        if (run.code != 0) state.SkipWithError(run.err.constData());
+    }
+    const double pictureMb = double(Side) * Side * 4 / (1 << 20);
+    state.counters["file_MB"] = double(QFileInfo(source).size()) / (1 << 20);
+    state.counters["picture_MB"] = pictureMb;
+    state.counters["maxRSS_MB"] = double(run.peakKb) / 1024;
+    state.counters["ratio"] = double(run.peakKb) / 1024 / pictureMb;
+    state.counters["caller_MB"] = callerMb; // the floor under maxRSS_MB
+    static const char* const names[] = {"PNG RGBA 8-bit", "TIFF RGB 8-bit (as our export writes it)",
+                                        "JPEG YCbCr",     "BMP 24-bit",
+                                        "GIF 81 colours", "PPM 8-bit",
+                                        "WebP lossy",     "TGA 24-bit",
+                                        "PCX 24-bit",     "JPEG 2000 RGB (openjpeg)",
+                                        "HEIC (libheif)", "WBMP"};
+    state.SetLabel(names[kind]);
+}
+BENCHMARK(BM_ImportPeak)->DenseRange(0, Kinds - 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+MORVANE_QT_BENCHMARK_MAIN()

@@ -1,0 +1,90 @@
+#include "codecs/WebpCodec.h"
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+#include <webp/encode.h>
+
+#include <cstring>
+#include <memory>
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "BGRA bytes are ARGB32 words only on little-endian machines");
+
+namespace {
+
+SourcePicture Failure(const QString& why) {
+    SourcePicture result;
+    result.error = QStringLiteral("cannot read WebP picture: %1").arg(why);
+    return result;
+}
+
+// The animation's canvas after its first frame, composed as the file says.
+bool FirstFrame(const WebPData& data, QImage& image) {
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) return false;
+    options.color_mode = MODE_BGRA;
+    options.use_threads = 0;
+    const std::unique_ptr<WebPAnimDecoder, decltype(&WebPAnimDecoderDelete)> decoder(
+        WebPAnimDecoderNew(&data, &options), WebPAnimDecoderDelete);
+    uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    if (!decoder || !WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp)) return false;
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), canvas + qsizetype(y) * image.width() * 4, size_t(image.width()) * 4);
+    return true;
+}
+
+} // namespace
+
+SourcePicture DecodeWebp(const QByteArray& bytes) {
+    const WebPData whole{reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(whole.bytes, whole.size, &features) != VP8_STATUS_OK)
+        return Failure(QStringLiteral("damaged header"));
+    // An animation is drawn on a canvas that its header names, checked before the decoder makes it.
+    int width = features.width, height = features.height;
+    if (features.has_animation) {
+        const std::unique_ptr<WebPDemuxer, decltype(&WebPDemuxDelete)> demux(WebPDemux(&whole), WebPDemuxDelete);
+        if (!demux) return Failure(QStringLiteral("damaged animation"));
+        width = int(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH));
+        height = int(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT));
+    }
+    if (width <= 0 || height <= 0 || qint64(width) * height > PictureMaxPixels)
+        return Failure(QStringLiteral("%1 x %2 cannot be read").arg(width).arg(height));
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull()) return Failure(QStringLiteral("not enough memory"));
+    const bool read = features.has_animation
+                          ? FirstFrame(whole, image)
+                          : WebPDecodeBGRAInto(whole.bytes, whole.size, image.bits(), size_t(image.sizeInBytes()),
+                                               int(image.bytesPerLine())) != nullptr;
+    if (!read) return Failure(QStringLiteral("damaged data"));
+    if (!features.has_alpha) image.reinterpretAsFormat(QImage::Format_RGB32);
+
+    SourcePicture result;
+    result.image = std::move(image);
+    result.samplesPerPixel = features.has_alpha ? 4 : 3;
+    result.bitsPerSample = 8;
+    return result;
+}
+
+EncodedFile EncodeWebp(const QImage& image, int quality) {
+    EncodedFile result;
+    if (image.isNull()) {
+        result.error = QStringLiteral("no picture to write");
+        return result;
+    }
+    if (image.width() > WEBP_MAX_DIMENSION || image.height() > WEBP_MAX_DIMENSION) {
+        result.error = QStringLiteral("a WebP picture is at most %1 pixels wide and high").arg(WEBP_MAX_DIMENSION);
+        return result;
+    }
+    const QImage argb = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    uint8_t* out = nullptr;
+    const size_t length = WebPEncodeBGRA(argb.constBits(), argb.width(), argb.height(), int(argb.bytesPerLine()),
+                                         float(qBound(0, quality, 100)), &out);
+    if (length == 0) {
+        result.error = QStringLiteral("cannot write WebP picture");
+    } else {
+        result.data = QByteArray(reinterpret_cast<const char*>(out), qsizetype(length));
+    }
+    WebPFree(out);
+    return result;
+}

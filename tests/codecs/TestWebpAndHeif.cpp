@@ -1,0 +1,90 @@
+// WebP, HEIC and AVIF pictures written by our own export, and an animated WebP that ImageMagick
+// wrote (tests/data), prepared as the importer prepares a file.
+
+#include "codecs/PictureReader.h"
+#include "codecs/PictureWriter.h"
+#include "import/ImportPipeline.h"
+#include "shell/UnitLib.h"
+#include "tests/TestData.h"
+#include "tests/import/ImportFixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString Key = QStringLiteral("key");
+
+// Left half red, right half blue; with transparency the top quarter is clear.
+QImage Halves(int width, int height, bool clearTop) {
+    QImage image(width, height, clearTop ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, clearTop && y < height / 4 ? qRgba(0, 0, 0, 0) : x < width / 2 ? qRgb(255, 0, 0)
+                                                                                                 : qRgb(0, 0, 255));
+    return image;
+}
+
+bool Near(QRgb pixel, QColor colour) {
+    return NearColour(pixel, colour, 40);
+}
+
+} // namespace
+
+class TestWebpAndHeif : public QObject {
+    Q_OBJECT
+private slots:
+    void importsWithSizeAndThumbnail_data();
+    void importsWithSizeAndThumbnail();
+    void animationGivesItsFirstFrame();
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Each picture goes out through the export and comes back in through the importer.
+void TestWebpAndHeif::importsWithSizeAndThumbnail_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("clearTop");
+    QTest::addColumn<QString>("colorX");
+    QTest::newRow("WebP") << "picture.webp" << false << "16777216(24B)";
+    QTest::newRow("WebP with transparency") << "clear.webp" << true << "真彩色(32B)";
+    QTest::newRow("HEIC") << "picture.heic" << false << "16777216(24B)";
+    QTest::newRow("AVIF") << "picture.AVIF" << false << "16777216(24B)";
+    QTest::newRow("AVIF with transparency") << "clear.avif" << true << "真彩色(32B)";
+}
+
+void TestWebpAndHeif::importsWithSizeAndThumbnail() {
+    QFETCH(QString, name);
+    QFETCH(bool, clearTop);
+    QFETCH(QString, colorX);
+    const QString path = dir_.filePath(name);
+    const QString written = WritePicture(Halves(120, 64, clearTop), path);
+    QVERIFY2(written.isEmpty(), qPrintable(written));
+
+    const PreparedFile file = PrepareFile(path, ImportOptions{SizeLimit{}, Key});
+    QVERIFY2(file.ok(), qPrintable(file.error));
+    QCOMPARE(file.row.WidthX, 120);
+    QCOMPARE(file.row.HeightX, 64);
+    QCOMPARE(file.row.ColorX, colorX);
+    const QImage stored = DecodeJpeg(DecryptPicStream(file.picture.picData, Key)).image;
+    QVERIFY(Near(stored.pixel(20, 40), Qt::red));
+    QVERIFY(Near(stored.pixel(100, 40), Qt::blue));
+    QVERIFY(Near(stored.pixel(30, 4), clearTop ? QColor(Qt::white) : QColor(Qt::red)));
+    // The thumbnail is the picture scaled to 100 wide, centred in height.
+    const QImage thumb = DecodeJpeg(DecryptPicStream(file.picture.smallPic, Key)).image;
+    QVERIFY(Near(thumb.pixel(10, 60), Qt::red));
+    QVERIFY(Near(thumb.pixel(90, 60), Qt::blue));
+    QVERIFY(Near(thumb.pixel(50, 5), Qt::white));
+}
+
+void TestWebpAndHeif::animationGivesItsFirstFrame() {
+    const SourcePicture picture = ReadPicture(
+        WriteBytes(dir_.filePath("anim.webp"), TestDataFile("webp_animated_40x30_red_then_blue.webp")));
+    QVERIFY2(picture.ok(), qPrintable(picture.error));
+    QCOMPARE(picture.image.size(), QSize(40, 30));
+    QVERIFY(Near(picture.image.pixel(20, 15), Qt::red));
+}
+
+QTEST_GUILESS_MAIN(TestWebpAndHeif)
+#include "TestWebpAndHeif.moc"
