@@ -8,6 +8,7 @@
 #include "browser/UnitFRmAbout.h"
 #include "browser/UnitFrmHelpText.h"
 #include "browser/UnitSeeRecord.h"
+#include "shell/ClosingSnapshot.h"
 #include "shell/AppTitle.h"
 #include "shell/UnitGlobal.h"
 #include "shell/UnitHookUnit.h"
@@ -332,6 +333,7 @@ void TFrmMain::FormClose() {
     list_.SetThumbnailLoader(nullptr);
     delete thumbnailLoader_;
     thumbnailLoader_ = nullptr;
+    TakeClosingSnapshot();
     if (Global) {
         try {
             SaveLayout();

@@ -1,4 +1,4 @@
-// settings: the eight rows of the settings table, read or set.
+// settings: the rows of the settings table, read or set.
 
 #include "cli/CliLibrary.h"
 #include "cli/CliPassword.h"
@@ -9,7 +9,7 @@
 namespace {
 // The key as the table spells it, found ignoring letter case; empty for an unknown key.
 QString knownKey(const QString& key) {
-    for (const QString& k : SettingKeys())
+    for (const QString& k : SettingKeys() + OptionalSettingKeys())
         if (k.compare(key, Qt::CaseInsensitive) == 0) return k;
     return QString();
 }
@@ -18,7 +18,8 @@ int printSettings(CliContext& ctx, DbConnection& conn, const QStringList& keys) 
     QJsonObject object;
     bool allFound = true;
     for (const QString& key : keys) {
-        const std::optional<QString> value = ReadSetting(conn, key);
+        std::optional<QString> value = ReadSetting(conn, key);
+        if (!value && OptionalSettingKeys().contains(key)) value = SettingDefault(key);
         if (!value) {
             ctx.err << key << ": no such row in the settings table\n";
             allFound = false;
@@ -73,7 +74,7 @@ int runSettings(CliContext& ctx) {
             WriteSetting(conn, key, ctx.args[1]);
             return CliOk;
         }
-        return printSettings(ctx, conn, key.isEmpty() ? SettingKeys() : QStringList{key});
+        return printSettings(ctx, conn, key.isEmpty() ? SettingKeys() + OptionalSettingKeys() : QStringList{key});
     } catch (const DbError& e) {
         ctx.err << e.message << "\n";
         return CliItemFailed;

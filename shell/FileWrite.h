@@ -18,3 +18,13 @@ bool CreatePrivateFile(const QString& path);
 // the mode the user's umask gives new files (exported pictures are meant to be shared).
 // Empty on success, else why nothing was written.
 QString WriteNewFile(const QString& path, const QByteArray& bytes);
+
+// fsync of a file (opened for writing) or of a folder, so that a rename in it is on the disk.
+bool SyncPath(const QString& path, bool directory);
+
+// rename(2): replaces `to` at once, on one file system.
+bool RenameFile(const QString& from, const QString& to);
+
+// `base` when nothing has that name, else the first of base.1, base.2, ... that is free, so that
+// no earlier copy kept under such a name is ever replaced.
+QString FirstFreeName(const QString& base);

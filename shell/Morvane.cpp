@@ -6,6 +6,7 @@
 #include "shell/ShowMsg.h"
 #include "shell/UnitGlobal.h"
 #include "store/DbError.h"
+#include "store/LibraryHold.h"
 #include "store/LibraryLocation.h"
 #include "store/UnitDM.h"
 
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
         return start == LibraryStart::CannotOpen ? 1 : 0;
     }
 
+    // A restore from the command line is refused while the window has the library.
+    const LibraryHold hold(libraryDir);
     TFrmMain frmMain;
     QObject::connect(&instance, &SingleInstance::showRequested, &frmMain, &TFrmMain::BringToFront);
     frmMain.showMaximized();

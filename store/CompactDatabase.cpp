@@ -3,6 +3,7 @@
 #include "shell/FileWrite.h"
 #include "shell/UnitGlobal.h"
 #include "store/DbQuery.h"
+#include "store/LibraryCheck.h"
 #include "store/LibraryKey.h"
 #include "store/SalvageCopy.h"
 #include "store/Schema.h"
@@ -10,49 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QSaveFile>
 
-#include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
-using RowCounts = QMap<QString, qint64>;
-
-RowCounts countRows(DbConnection& conn) {
-    QStringList tables;
-    {
-        DbQuery query(conn, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"
-                                           " AND substr(name, 1, 7) <> 'sqlite_'"));
-        while (query.next())
-            tables << query.text(0);
-    }
-    RowCounts counts;
-    for (const QString& table : tables) {
-        // The table's own pages are counted, not an index that might be damaged or stale.
-        DbQuery query(conn, QStringLiteral("SELECT count(*) FROM \"%1\" NOT INDEXED")
-                                .arg(QString(table).replace(QLatin1Char('"'), QLatin1String("\"\""))));
-        query.next();
-        counts[table] = query.integer(0);
-    }
-    return counts;
-}
-
-// The copy must open with the key, pass the engine's own check and hold the rows it was meant
-// to; only then may it replace the library.
-void checkCopy(const QString& copyPath, const DbKey& key, const RowCounts& expected) {
-    DbConnection copy;
-    OpenLibraryFile(copy, copyPath, key);
-    DbQuery check(copy, QStringLiteral("PRAGMA quick_check"));
-    if (!check.next() || check.text(0) != QLatin1String("ok") || check.next())
-        throw DbError(0, QStringLiteral("the compacted copy is damaged"));
-    if (countRows(copy) != expected)
-        throw DbError(0, QStringLiteral("the compacted copy does not hold every row"));
-}
-
 void exportCopy(DbConnection& conn, const QString& temp, const DbKey& key) {
     // The connection may not create files, so ATTACH gets an empty one, which is an empty database.
     if (!CreatePrivateFile(temp)) throw DbError(0, QStringLiteral("cannot create %1").arg(temp));
@@ -72,14 +36,6 @@ void exportCopy(DbConnection& conn, const QString& temp, const DbKey& key) {
         }
         throw;
     }
-}
-
-bool syncPath(const QString& path, bool directory) {
-    const int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDWR);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 // Writes the copy whole or not at all, synced and private, so that a crash or a full disk never
@@ -140,30 +96,6 @@ void removeLeftovers(const QString& source) {
         dir.remove(name);
 }
 
-// A file cut short may still open, its missing end read as empty pages: only its length, a
-// whole number of the pages its header names, tells.
-bool isWhole(DbConnection& conn, const QString& path) {
-    DbQuery pages(conn, QStringLiteral("PRAGMA page_count"));
-    return pages.next() && pages.integer(0) * 4096 == QFileInfo(path).size();
-}
-
-bool isDamage(const DbError& error) {
-    const int primary = error.code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-// Whether the engine's own check finds the open library sound. sqlcipher_export reports every
-// failure alike; this tells damaged pages from a failing copy (a full disk).
-bool isSound(DbConnection& conn) {
-    try {
-        DbQuery check(conn, QStringLiteral("PRAGMA quick_check"));
-        return check.next() && check.text(0) == QLatin1String("ok") && !check.next();
-    } catch (const DbError& e) {
-        if (isDamage(e)) return false;
-        throw;
-    }
-}
-
 // Rebuilds the library from the rows on the intact pages of `copy` (the damaged file as it was)
 // into temp and fills the report's repair fields.
 void salvageInto(const QString& copy, const QString& temp, const DbKey& key, CompactReport& report) {
@@ -180,15 +112,6 @@ void salvageInto(const QString& copy, const QString& temp, const DbKey& key, Com
     report.refiledPictures = salvage.refiledPictures;
 }
 
-// The first free name for a damaged copy, so that no earlier one is ever replaced.
-QString damagedCopyName(const QString& source) {
-    const QString base = source + QStringLiteral(".damaged");
-    QString name = base;
-    for (int n = 1; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
-        name = base + QLatin1Char('.') + QString::number(n);
-    return name;
-}
-
 // A library kept behind a symbolic link stays there: the work happens beside the file it names,
 // and the link keeps naming it.
 QString libraryTarget(const QString& libraryDir) {
@@ -199,10 +122,6 @@ QString libraryTarget(const QString& libraryDir) {
     return target.isEmpty() ? link : target;
 }
 
-bool renameFile(const QString& from, const QString& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
 // Synced and renamed over the library, so that a crash leaves the old file or the whole new one.
 // A connection that still holds the old file is refused its next write ("readonly database"), so
 // nothing it writes afterwards is lost unseen.
@@ -210,10 +129,10 @@ void renameOver(const QString& libraryPath, const QString& copyPath) {
     // The library keeps its own mode (a private one stays private).
     if (!QFile::setPermissions(copyPath, QFile::permissions(libraryPath)))
         throw DbError(0, QStringLiteral("cannot set the mode of %1").arg(copyPath));
-    if (!syncPath(copyPath, false)) throw DbError(0, QStringLiteral("cannot sync %1").arg(copyPath));
-    if (!renameFile(copyPath, libraryPath))
+    if (!SyncPath(copyPath, false)) throw DbError(0, QStringLiteral("cannot sync %1").arg(copyPath));
+    if (!RenameFile(copyPath, libraryPath))
         throw DbError(0, QStringLiteral("cannot replace %1").arg(libraryPath));
-    syncPath(QFileInfo(libraryPath).absolutePath(), true);
+    SyncPath(QFileInfo(libraryPath).absolutePath(), true);
 }
 } // namespace
 
@@ -241,7 +160,7 @@ CompactReport CompactLibrary(const QString& libraryDir, const DbKey& key,
     try {
         OpenLibraryFile(conn, source, key);
     } catch (const DbError& e) {
-        if (!isDamage(e)) {
+        if (!IsDamageError(e)) {
             report.error = e.message;
             return report;
         }
@@ -268,14 +187,14 @@ CompactReport CompactLibrary(const QString& libraryDir, const DbKey& key,
     }
 
     try {
-        if (!damaged && !isWhole(conn, source)) damaged = true;
+        if (!damaged && !IsWholeLibraryFile(conn, source)) damaged = true;
         if (!damaged) {
             try {
-                const RowCounts counts = countRows(conn);
+                const RowCounts counts = CountLibraryRows(conn);
                 exportCopy(conn, temp, key);
-                checkCopy(temp, key, counts);
+                CheckLibraryCopy(temp, key, counts, QStringLiteral("the compacted copy"));
             } catch (const DbError&) {
-                if (isSound(conn)) throw;
+                if (IsLibrarySound(conn)) throw;
                 damaged = true;
             }
         }
@@ -291,8 +210,8 @@ CompactReport CompactLibrary(const QString& libraryDir, const DbKey& key,
     }
     // The file as it was is put under its name before the new one replaces it, so that a crash
     // in between leaves the library as it was and no copy that the next run would remove.
-    const QString kept = damaged ? damagedCopyName(source) : backup;
-    if (!renameFile(copy, kept)) {
+    const QString kept = damaged ? FirstFreeName(source + QStringLiteral(".damaged")) : backup;
+    if (!RenameFile(copy, kept)) {
         QFile::remove(temp);
         QFile::remove(copy);
         report.result = CompactCopyFailed;

@@ -28,6 +28,9 @@ void SaveSettings(DbConnection& conn, const SettingsForm& form) {
         WriteSetting(conn, QLatin1String(key), value);
         *field = value;
     }
+    for (const auto& [key, value] : {std::pair{"SNAPDIR", TrimBlanks(form.snapDir)},
+                                     std::pair{"SNAPKEEP", TrimBlanks(form.snapKeep)}})
+        if (IsSettableValue(QLatin1String(key), value)) WriteSetting(conn, QLatin1String(key), value);
 }
 
 PasswordChange ChangePassword(DbConnection& conn, const QString& oldPassword, const QString& newPassword,

@@ -15,11 +15,14 @@ struct SettingsForm {
     QString maxW; // "MW"
     QString maxH; // "MH"
     bool usePass = false;
+    QString snapDir;  // "SNAPDIR"; empty: snapshots/ beside the library
+    QString snapKeep; // "SNAPKEEP"
 };
 
 // Writes "Auto", "WatchDir", "UserWatch", "USEWH", "MW", "MH" and "USEPASS", each to its own row
-// (a missing row is inserted), trimmed, and puts each written value into Global. A number field
-// that is not a whole number (MW and MH also from 100 to 2048) keeps its previous value.
+// (a missing row is inserted), trimmed, and puts each written value into Global; "SNAPDIR" and
+// "SNAPKEEP" likewise, read where they are used. A number field that is not a whole number (MW and
+// MH also from 100 to 2048, SNAPKEEP from 0 to 1000) keeps its previous value.
 void SaveSettings(DbConnection& conn, const SettingsForm& form);
 
 enum class PasswordChange {

@@ -11,6 +11,15 @@ const QStringList& SettingKeys() {
     return keys;
 }
 
+const QStringList& OptionalSettingKeys() {
+    static const QStringList keys = {"SNAPDIR", "SNAPKEEP"};
+    return keys;
+}
+
+QString SettingDefault(const QString& key) {
+    return key.compare(QLatin1String("SNAPKEEP"), Qt::CaseInsensitive) == 0 ? QStringLiteral("3") : QString();
+}
+
 std::optional<QString> ReadSetting(DbConnection& conn, const QString& key) {
     DbQuery query(conn,
                   QStringLiteral("SELECT sValue FROM TbSet WHERE sName = ? COLLATE NOCASE"
@@ -35,7 +44,12 @@ bool IsSettableValue(const QString& key, const QString& value) {
     };
     // The watcher takes in and deletes files there: a relative path would name a folder that
     // depends on where the program was started.
-    if (is("WatchDir")) return value.isEmpty() || QDir::isAbsolutePath(value);
+    if (is("WatchDir") || is("SNAPDIR")) return value.isEmpty() || QDir::isAbsolutePath(value);
+    if (is("SNAPKEEP")) {
+        bool ok = false;
+        const int n = value.trimmed().toInt(&ok);
+        return ok && n >= 0 && n <= 1000;
+    }
     if (is("UserWatch") || is("USEWH") || is("USEPASS"))
         return value == QLatin1String("0") || value == QLatin1String("1");
     if (!IsValidValue(value, 1)) return false;

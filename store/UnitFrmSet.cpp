@@ -7,6 +7,7 @@
 #include "shell/UnitLib.h"
 #include "store/LibraryKey.h"
 #include "store/LibraryProtection.h"
+#include "store/LibrarySnapshot.h"
 #include "store/Schema.h"
 #include "store/SettingsSave.h"
 #include "store/SettingsTable.h"
@@ -82,7 +83,7 @@ TFrmSet::TFrmSet(QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("设置"));
-    setFixedSize(505, 212);
+    setFixedSize(505, 242);
     ChooseFolder = [this](const QString& start) {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("选择文件夹"), start);
     };
@@ -129,12 +130,25 @@ void TFrmSet::FormCreate() {
     BtnPass = new QPushButton(QStringLiteral("更改密码"), this);
     BtnPass->setGeometry(220, 180, 90, 27);
 
+    label("快照目录", this, 10, 214);
+    SnapDir = new QLineEdit(ReadSetting(DM->Conn, QStringLiteral("SNAPDIR")).value_or(QString()), this);
+    SnapDir->setReadOnly(true);
+    SnapDir->setPlaceholderText(QStringLiteral("图片库旁的 snapshots"));
+    SnapDir->setGeometry(72, 214, 230, 23);
+    BtnSnapBrowser = new QPushButton(QStringLiteral("浏览"), this);
+    BtnSnapBrowser->setGeometry(308, 213, 60, 25);
+    label("保留", this, 376, 214, 30);
+    SnapKeep = spin(this, 0, 1000, QString::number(SnapshotKeep(DM->Conn)));
+    SnapKeep->setGeometry(408, 214, 60, 23);
+    label("份", this, 474, 214, 20);
+
     ConfirmDialog1 = new TConfirmDialog(this);
 
     connect(BtnOK, &QPushButton::clicked, this, &TFrmSet::BtnOKClick);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnBrowser, &QPushButton::clicked, this, &TFrmSet::BtnBrowserClick);
     connect(BtnPass, &QPushButton::clicked, this, &TFrmSet::BtnPassClick);
+    connect(BtnSnapBrowser, &QPushButton::clicked, this, &TFrmSet::BtnSnapBrowserClick);
 }
 
 void TFrmSet::BtnBrowserClick() {
@@ -142,11 +156,17 @@ void TFrmSet::BtnBrowserClick() {
     if (!folder.isEmpty()) Edit2->setText(folder);
 }
 
+void TFrmSet::BtnSnapBrowserClick() {
+    const QString folder = ChooseFolder(SnapDir->text());
+    if (!folder.isEmpty()) SnapDir->setText(folder);
+}
+
 void TFrmSet::BtnOKClick() {
     Edit2->setText(TrimBlanks(Edit2->text()));
     // cleanText is empty when the field was emptied: the key then keeps its value.
     const SettingsForm form{Edit1->cleanText(), Edit2->text(),      C1->isChecked(), C3->isChecked(),
-                            Edit3->cleanText(), Edit4->cleanText(), C4->isChecked()};
+                            Edit3->cleanText(), Edit4->cleanText(), C4->isChecked(),
+                            SnapDir->text(),    SnapKeep->cleanText()};
     const bool keyed = IsPasswordKey(DM->Key);
     std::optional<QString> password;
     // The file is keyed with the current password, which the user gives here.

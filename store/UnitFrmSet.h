@@ -1,6 +1,6 @@
 #pragma once
 // The settings dialog: slide-show interval, watched folder, size limit, password protection and
-// the password change. It saves into TbSet and Global; the main window restarts the folder watch
+// the password change, the snapshot folder and how many snapshots are kept. It saves into TbSet and Global; the main window restarts the folder watch
 // when it reports the settings saved.
 
 #include <QDialog>
@@ -45,6 +45,9 @@ public:
     QSpinBox* Edit4 = nullptr; // height limit
     QCheckBox* C4 = nullptr;   // password protection
     QPushButton* BtnPass = nullptr;
+    QLineEdit* SnapDir = nullptr; // snapshot folder, changed only through BtnSnapBrowser
+    QPushButton* BtnSnapBrowser = nullptr;
+    QSpinBox* SnapKeep = nullptr; // snapshots kept; 0: none taken at close
     TConfirmDialog* ConfirmDialog1 = nullptr;
 
 signals:
@@ -54,6 +57,7 @@ signals:
 public slots:
     void BtnOKClick();
     void BtnBrowserClick();
+    void BtnSnapBrowserClick();
     void BtnPassClick();
 
 private:

@@ -1,0 +1,275 @@
+#include "store/LibrarySnapshot.h"
+
+#include "shell/FileWrite.h"
+#include "store/DbQuery.h"
+#include "store/LibraryCheck.h"
+#include "store/Schema.h"
+#include "store/SettingsTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+// What another connection may have to wait for: one step of the copy, 1 MB.
+constexpr int StepPages = 256;
+const QString TempPattern = QStringLiteral(".snapshot-XXXXXX.partial");
+
+const QRegularExpression& snapshotName() {
+    static const QRegularExpression re(QStringLiteral("^Pic-(\\d{8}-\\d{6})(?:-(\\d+))?\\.mdb$"));
+    return re;
+}
+
+struct NamedSnapshot {
+    QString path;
+    QDateTime taken;
+    int sequence = 0; // two taken within one second: the later one gets -1, -2, ...
+};
+
+QList<NamedSnapshot> namedSnapshots(const QString& folder) {
+    QList<NamedSnapshot> found;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("Pic-*.mdb")}, QDir::Files)) {
+        const QRegularExpressionMatch m = snapshotName().match(file.fileName());
+        if (!m.hasMatch()) continue;
+        const QDateTime taken = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
+        if (taken.isValid()) found.append({file.filePath(), taken, m.captured(2).toInt()});
+    }
+    std::sort(found.begin(), found.end(), [](const NamedSnapshot& a, const NamedSnapshot& b) {
+        return a.taken != b.taken ? a.taken > b.taken : a.sequence > b.sequence;
+    });
+    return found;
+}
+
+// A copy cut short by a crash leaves its temporary behind; one whose maker still runs holds a
+// lock on it and stays.
+void removeAbandonedCopies(const QString& folder) {
+    QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral(".snapshot-*.partial")}, QDir::Files | QDir::Hidden)) {
+        const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) dir.remove(name);
+        ::close(fd);
+    }
+}
+
+QString describeFailure(int rc, const QString& folder) {
+    if (rc == SQLITE_FULL) return QStringLiteral("the disk of %1 is full").arg(folder);
+    return QStringLiteral("cannot write the snapshot in %1: %2").arg(folder, QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+// The engine's online backup, a step at a time. The last step runs inside a read transaction on
+// the source that also counts its rows, so the counts are those of the state the copy holds.
+QString copyLibrary(DbConnection& source, DbConnection& target, const QString& folder, RowCounts& counts,
+                    const SnapshotProgress& progress) {
+    sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+    if (!backup) return QStringLiteral("cannot start the copy: %1").arg(QString::fromUtf8(sqlite3_errmsg(target.handle())));
+    DbQuery pages(source, QStringLiteral("PRAGMA page_count"));
+    qint64 remaining = pages.next() ? pages.integer(0) : 0;
+    pages.reset();
+    int rc = SQLITE_OK;
+    bool counted = false;
+    while (true) {
+        const bool last = remaining <= StepPages;
+        if (last) {
+            // A read transaction only: a write lock would stop the copy itself.
+            source.exec(QStringLiteral("BEGIN DEFERRED"));
+            counts = CountLibraryRows(source);
+        }
+        rc = sqlite3_backup_step(backup, StepPages);
+        if (last) source.exec(QStringLiteral("COMMIT"));
+        counted = last && rc == SQLITE_DONE;
+        if (rc == SQLITE_DONE) break;
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            QThread::msleep(5);
+            continue;
+        }
+        if (rc != SQLITE_OK) break;
+        remaining = sqlite3_backup_remaining(backup);
+        if (progress && !progress(sqlite3_backup_pagecount(backup) - remaining, sqlite3_backup_pagecount(backup))) {
+            sqlite3_backup_finish(backup);
+            return QStringLiteral("the snapshot was stopped");
+        }
+    }
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) return describeFailure(rc, folder);
+    if (finished != SQLITE_OK) return describeFailure(finished, folder);
+    if (!counted) return QStringLiteral("the library changed under the last step of the copy");
+    return QString();
+}
+
+// Named after the time it was finished; never over another file.
+QString nameSnapshot(const QString& temp, const QString& folder) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 0; n < 1000; ++n) {
+        const QString name = QDir(folder).filePath(
+            QStringLiteral("Pic-%1%2.mdb").arg(stamp, n ? QStringLiteral("-%1").arg(n) : QString()));
+        if (::link(QFile::encodeName(temp).constData(), QFile::encodeName(name).constData()) == 0) return name;
+        if (errno != EEXIST) return QString();
+    }
+    return QString();
+}
+} // namespace
+
+QString SnapshotFolder(DbConnection& conn, const QString& libraryDir) {
+    const QString chosen = ReadSetting(conn, QStringLiteral("SNAPDIR")).value_or(QString()).trimmed();
+    return chosen.isEmpty() ? QDir(libraryDir).filePath(QStringLiteral("snapshots")) : chosen;
+}
+
+int SnapshotKeep(DbConnection& conn) {
+    bool ok = false;
+    const int keep = ReadSetting(conn, QStringLiteral("SNAPKEEP")).value_or(QString()).trimmed().toInt(&ok);
+    return ok && keep >= 0 ? keep : DefaultSnapshotKeep;
+}
+
+SnapshotInfo CheckSnapshot(const QString& path, const DbKey& key) {
+    SnapshotInfo info;
+    info.path = path;
+    info.size = QFileInfo(path).size();
+    const QRegularExpressionMatch m = snapshotName().match(QFileInfo(path).fileName());
+    if (m.hasMatch()) info.taken = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
+    try {
+        DbConnection conn;
+        OpenLibraryFile(conn, path, key);
+        if (!IsWholeLibraryFile(conn, path) || !IsLibrarySound(conn)) {
+            info.problem = QStringLiteral("damaged");
+            return info;
+        }
+        DbQuery pictures(conn, QStringLiteral("SELECT count(*) FROM Pic"));
+        info.pictures = pictures.next() ? pictures.integer(0) : 0;
+        DbQuery categories(conn, QStringLiteral("SELECT count(*) FROM sType"));
+        info.categories = categories.next() ? categories.integer(0) : 0;
+        info.sound = true;
+    } catch (const DbError& e) {
+        info.problem = e.message;
+    }
+    return info;
+}
+
+QList<SnapshotInfo> ListSnapshots(const QString& folder, const DbKey& key, bool check) {
+    QList<SnapshotInfo> list;
+    for (const NamedSnapshot& named : namedSnapshots(folder)) {
+        if (check) {
+            list << CheckSnapshot(named.path, key);
+            continue;
+        }
+        SnapshotInfo info;
+        info.path = named.path;
+        info.taken = named.taken;
+        info.size = QFileInfo(named.path).size();
+        list << info;
+    }
+    return list;
+}
+
+SnapshotInfo NewestSoundSnapshot(const QString& folder, const DbKey& key) {
+    for (const NamedSnapshot& named : namedSnapshots(folder)) {
+        SnapshotInfo info = CheckSnapshot(named.path, key);
+        if (info.sound) return info;
+    }
+    return {};
+}
+
+SnapshotResult TakeSnapshot(const QString& libraryPath, const DbKey& key, const QString& folder, int keep,
+                            const SnapshotProgress& progress) {
+    SnapshotResult result;
+    const bool made = !QFileInfo::exists(folder);
+    if (!QDir().mkpath(folder) || (made && !QFile::setPermissions(folder, PrivateFileMode | QFile::ExeOwner))) {
+        result.error = QStringLiteral("cannot make the snapshot folder %1").arg(folder);
+        return result;
+    }
+    removeAbandonedCopies(folder);
+    // Private from its first byte, and locked while it is being written.
+    QTemporaryFile temp(QDir(folder).filePath(TempPattern));
+    if (!temp.open() || ::flock(temp.handle(), LOCK_EX | LOCK_NB) != 0) {
+        result.error = QStringLiteral("cannot write in the snapshot folder %1").arg(folder);
+        return result;
+    }
+    try {
+        DbConnection source;
+        OpenLibraryFile(source, libraryPath, key);
+        RowCounts counts;
+        {
+            DbConnection target;
+            target.open(DbConnectionString::make(temp.fileName(), key));
+            // The copy is synced whole once checked; a journal of its own would only cost.
+            target.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+            target.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+            result.error = copyLibrary(source, target, folder, counts, progress);
+        }
+        if (!result.error.isEmpty()) return result;
+        source.close();
+        CheckLibraryCopy(temp.fileName(), key, counts, QStringLiteral("the snapshot"));
+    } catch (const DbError& e) {
+        result.error = (e.code & 0xff) == SQLITE_FULL ? describeFailure(SQLITE_FULL, folder) : e.message;
+        return result;
+    }
+    if (!SyncPath(temp.fileName(), false)) {
+        result.error = describeFailure(SQLITE_IOERR, folder);
+        return result;
+    }
+    result.path = nameSnapshot(temp.fileName(), folder);
+    if (result.path.isEmpty()) {
+        result.error = QStringLiteral("cannot name the snapshot in %1").arg(folder);
+        return result;
+    }
+    SyncPath(folder, true);
+    // Only now, with the new one in place, do the oldest go.
+    if (keep > 0) {
+        const QList<NamedSnapshot> all = namedSnapshots(folder);
+        for (qsizetype i = keep; i < all.size(); ++i)
+            if (QFile::remove(all[i].path)) result.removed << all[i].path;
+    }
+    return result;
+}
+
+bool SnapshotDue(const QString& libraryPath, const QString& folder) {
+    const QList<NamedSnapshot> all = namedSnapshots(folder);
+    if (all.isEmpty()) return true;
+    const QDateTime newest = all.first().taken;
+    return QFileInfo(libraryPath).lastModified() > newest && newest.secsTo(QDateTime::currentDateTime()) > 24 * 3600;
+}
+
+RestoreResult RestoreSnapshot(const QString& snapshot, const QString& libraryDir, const DbKey& key) {
+    RestoreResult result;
+    const SnapshotInfo info = CheckSnapshot(snapshot, key);
+    if (!info.sound) {
+        result.error = QStringLiteral("%1 does not pass its check: %2").arg(snapshot, info.problem);
+        return result;
+    }
+    const QString library = LibraryFile(libraryDir);
+    // Copied beside the library first, so that putting it in place is one rename.
+    const QString temp = library + QStringLiteral(".restore");
+    QFile::remove(temp);
+    if (!QFile::copy(snapshot, temp) || !QFile::setPermissions(temp, PrivateFileMode) || !SyncPath(temp, false)) {
+        QFile::remove(temp);
+        result.error = QStringLiteral("cannot copy %1 beside the library").arg(snapshot);
+        return result;
+    }
+    if (QFileInfo::exists(library)) {
+        result.keptAs = FirstFreeName(library + QStringLiteral(".before-restore"));
+        if (::link(QFile::encodeName(library).constData(), QFile::encodeName(result.keptAs).constData()) != 0) {
+            QFile::remove(temp);
+            result.error = QStringLiteral("cannot keep %1 as %2").arg(library, result.keptAs);
+            result.keptAs.clear();
+            return result;
+        }
+        // A journal left by a crash belongs to the old file: it goes with it, never onto the new one.
+        const QString journal = library + QStringLiteral("-journal");
+        if (QFileInfo::exists(journal)) RenameFile(journal, result.keptAs + QStringLiteral("-journal"));
+    }
+    if (!RenameFile(temp, library)) {
+        QFile::remove(temp);
+        result.error = QStringLiteral("cannot put the snapshot in place of %1").arg(library);
+        return result;
+    }
+    SyncPath(libraryDir, true);
+    return result;
+}
