@@ -54,7 +54,7 @@ QImage ReadPictureImage(DbConnection& conn, int id, QString* error) {
     JpegDecoded decoded;
     if (stored.ok()) decoded = DecodeJpeg(stored.jpeg);
     if (error) *error = stored.ok() ? decoded.error : stored.error;
-    return stored.ok() ? decoded.image : QImage();
+    return stored.ok() ? InSrgb(decoded.image, decoded.source.metadata.icc) : QImage();
 }
 
 QStringList ExportFilters() {
@@ -99,7 +99,9 @@ QString ExportPicture(DbConnection& conn, int id, const QString& path) {
     const JpegDecoded decoded = DecodeJpeg(stored.jpeg, asStored ? QSize(1, 1) : QSize());
     if (!decoded.ok()) return PictureReadFailureText(stored.name);
     // The stored stream as it is: a second JPEG pass would only lose detail.
-    return asStored ? WriteNewFile(path, stored.jpeg) : WritePicture(decoded.image, path);
+    // Other formats are written without a profile, so in sRGB.
+    return asStored ? WriteNewFile(path, stored.jpeg)
+                    : WritePicture(InSrgb(decoded.image, decoded.source.metadata.icc), path);
 }
 
 void ExportPictureToFolder(DbConnection& conn, int id, const QDir& folder, ExportResult& result) {

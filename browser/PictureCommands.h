@@ -30,7 +30,7 @@ struct StoredJpeg {
     bool ok() const { return error.isEmpty(); }
 };
 StoredJpeg ReadPictureJpeg(DbConnection& conn, int id);
-// The same, decoded (the clipboard's picture); a null image with the reason on failure.
+// The same, decoded in sRGB as shown (the clipboard's picture); a null image with the reason on failure.
 QImage ReadPictureImage(DbConnection& conn, int id, QString* error = nullptr);
 
 // The save dialog's formats, JPEG first, as name filters ("JPEG Bitmap (JPG) (*.jpg)").

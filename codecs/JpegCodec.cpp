@@ -6,7 +6,9 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <jerror.h>
@@ -41,6 +43,12 @@ struct ErrorTrap {
     auto* trap = reinterpret_cast<ErrorTrap*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, trap->message);
     std::longjmp(trap->jump, 1);
+}
+
+// The markers that carry a photo's metadata are kept while the header is read.
+void KeepMetadataMarkers(jpeg_decompress_struct& cinfo) {
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
 }
 
 // Warnings are counted as usual, but data that ran out or broke off leaves part of the picture
@@ -124,18 +132,31 @@ struct Decompressor {
 
     // Inside a guard: reads the header and refuses pictures over the pixel limit.
     void Start(ErrorTrap& trap, const QByteArray& bytes) {
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                     static_cast<unsigned long>(bytes.size()));
+        Open(bytes);
         ReadHeader(trap);
     }
     void Start(ErrorTrap& trap, ArrivingSource& source) {
-        jpeg_create_decompress(&cinfo);
-        cinfo.src = &source.pub;
+        Open(source);
         ReadHeader(trap);
+    }
+    // Inside a guard: the header alone, whatever the picture's size.
+    template <class Source> void ReadHeaderOnly(Source& source) {
+        Open(source);
+        jpeg_read_header(&cinfo, TRUE);
     }
 
 private:
+    void Open(const QByteArray& bytes) {
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                     static_cast<unsigned long>(bytes.size()));
+        KeepMetadataMarkers(cinfo);
+    }
+    void Open(ArrivingSource& source) {
+        jpeg_create_decompress(&cinfo);
+        cinfo.src = &source.pub;
+        KeepMetadataMarkers(cinfo);
+    }
     void ReadHeader(ErrorTrap& trap) {
         cinfo.progress = &progress;
         jpeg_read_header(&cinfo, TRUE);
@@ -193,6 +214,25 @@ struct Compressor {
     }
 };
 
+// The metadata segments as written after the frame's own headers: made before the guard, so that
+// a jump out of libjpeg passes no object that owns memory.
+struct MetadataSegments {
+    QByteArray exif;
+    QByteArray icc;
+
+    MetadataSegments(const PhotoMetadata& metadata, int width, int height)
+        : exif(UprightExif(metadata.exif, QSize(width, height))), icc(metadata.icc) {}
+
+    // Inside a guard, right after jpeg_start_compress.
+    void Write(jpeg_compress_struct& cinfo) const {
+        if (!exif.isEmpty())
+            jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
+                              unsigned(exif.size()));
+        if (!icc.isEmpty())
+            jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(icc.constData()), unsigned(icc.size()));
+    }
+};
+
 // A first guess at the stream's length, so that the buffer rarely grows.
 QByteArray OutputBuffer(int width, int height, int components) {
     QByteArray buffer;
@@ -239,13 +279,32 @@ bool IsInk(JpegColorModel model) {
     return model == JpegColorModel::CMYK || model == JpegColorModel::YCCK;
 }
 
-JpegInfo InfoOf(const jpeg_decompress_struct& cinfo) {
+// The first APP1 segment that holds EXIF (others hold XMP and the like) and the profile's chunks.
+PhotoMetadata MetadataOf(jpeg_decompress_struct& cinfo) {
+    PhotoMetadata metadata;
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        const QByteArray payload = QByteArray::fromRawData(reinterpret_cast<const char*>(m->data),
+                                                           qsizetype(m->data_length));
+        if (m->marker == JPEG_APP0 + 1 && metadata.exif.isEmpty() && payload.startsWith(QByteArray("Exif\0\0", 6)))
+            metadata.exif = QByteArray(payload.constData(), payload.size());
+    }
+    JOCTET* icc = nullptr;
+    unsigned int length = 0;
+    if (jpeg_read_icc_profile(&cinfo, &icc, &length) && icc) {
+        metadata.icc = QByteArray(reinterpret_cast<const char*>(icc), qsizetype(length));
+        std::free(icc);
+    }
+    return metadata;
+}
+
+JpegInfo InfoOf(jpeg_decompress_struct& cinfo) {
     JpegInfo info;
     info.width = int(cinfo.image_width);
     info.height = int(cinfo.image_height);
     info.components = cinfo.num_components;
     info.colorModel = ModelOf(cinfo.jpeg_color_space);
     info.adobeMarker = cinfo.saw_Adobe_marker;
+    info.metadata = MetadataOf(cinfo);
     return info;
 }
 
@@ -315,19 +374,27 @@ void StartDecode(ErrorTrap& trap, Decompressor& d, JpegColorModel model, std::ve
 
 } // namespace
 
-JpegHeader ReadJpegHeader(const QByteArray& bytes) {
+namespace {
+template <class Source> JpegHeader HeaderOf(Source& source) {
     JpegHeader header;
     ErrorTrap trap;
     Decompressor d(trap);
     const bool ok = Guarded(trap, [&] {
-        jpeg_create_decompress(&d.cinfo);
-        jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                     static_cast<unsigned long>(bytes.size()));
-        jpeg_read_header(&d.cinfo, TRUE);
+        d.ReadHeaderOnly(source);
         header.info = InfoOf(d.cinfo);
     });
     if (!ok) header.error = QString::fromLatin1(trap.message);
     return header;
+}
+} // namespace
+
+JpegHeader ReadJpegHeader(const QByteArray& bytes) {
+    return HeaderOf(bytes);
+}
+
+JpegHeader ReadJpegHeader(const JpegArrivingStream& stream) {
+    ArrivingSource source(stream);
+    return HeaderOf(source);
 }
 
 int JpegScaleFor(int width, int height, QSize cover) {
@@ -384,7 +451,7 @@ JpegDecoded DecodeJpegFile(const QString& path, QSize cover) {
     return DecodeJpeg(file.readAll(), cover);
 }
 
-JpegEncoded EncodeJpeg(const QImage& image, int quality, JpegEncodeColor color) {
+JpegEncoded EncodeJpeg(const QImage& image, int quality, JpegEncodeColor color, const PhotoMetadata& metadata) {
     JpegEncoded out;
     if (image.isNull()) {
         out.error = QStringLiteral("no picture to encode");
@@ -394,12 +461,14 @@ JpegEncoded EncodeJpeg(const QImage& image, int quality, JpegEncodeColor color) 
     const QImage source = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     const int components = grey ? 1 : 4;
     out.data = OutputBuffer(source.width(), source.height(), grey ? 1 : 3);
+    const MetadataSegments segments(metadata, source.width(), source.height());
     ErrorTrap trap;
     Compressor c(trap);
     const bool ok = Guarded(trap, [&] {
         c.Start(&out.data, source.width(), source.height(), components, grey ? JCS_GRAYSCALE : Rgb32Space);
         jpeg_set_quality(&c.cinfo, qBound(1, quality, 100), TRUE);
         jpeg_start_compress(&c.cinfo, TRUE);
+        segments.Write(c.cinfo);
         while (c.cinfo.next_scanline < c.cinfo.image_height) {
             JSAMPROW row = const_cast<JSAMPROW>(source.constScanLine(int(c.cinfo.next_scanline)));
             jpeg_write_scanlines(&c.cinfo, &row, 1);
@@ -422,9 +491,13 @@ JpegEncoded TranscodeJpeg(const QByteArray& bytes, int quality) {
     Decompressor d(trap);
     Compressor c(trap);
     std::vector<JSAMPLE> native;
+    // Out here, so that a jump out of libjpeg passes no object that owns memory.
+    JpegInfo info;
+    std::optional<MetadataSegments> segments;
     const bool ok = Guarded(trap, [&] {
         d.Start(trap, bytes);
-        const JpegInfo info = InfoOf(d.cinfo);
+        info = InfoOf(d.cinfo);
+        segments.emplace(info.metadata, info.width, info.height);
         StartDecode(trap, d, info.colorModel, native, out.image);
         out.data = OutputBuffer(info.width, info.height, info.components);
         c.Start(&out.data, info.width, info.height, d.cinfo.output_components, d.cinfo.out_color_space);
@@ -432,6 +505,7 @@ JpegEncoded TranscodeJpeg(const QByteArray& bytes, int quality) {
         jpeg_set_colorspace(&c.cinfo, SpaceOf(info.colorModel));
         jpeg_set_quality(&c.cinfo, qBound(1, quality, 100), TRUE);
         jpeg_start_compress(&c.cinfo, TRUE);
+        segments->Write(c.cinfo);
         while (d.cinfo.output_scanline < d.cinfo.output_height) {
             uchar* line = out.image.scanLine(int(d.cinfo.output_scanline));
             ReadRow(d.cinfo, info.colorModel, native, line);

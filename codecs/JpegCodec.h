@@ -3,6 +3,8 @@
 // text; a stream that libjpeg only warns about as cut short is refused, never returned half drawn.
 // No state is shared between calls, so any thread may use these at once.
 
+#include "codecs/PhotoMetadata.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -21,6 +23,7 @@ struct JpegInfo {
     int components = 0;
     JpegColorModel colorModel = JpegColorModel::Unknown;
     bool adobeMarker = false;
+    PhotoMetadata metadata; // the stream's EXIF block and colour profile, as it carries them
 };
 
 struct JpegHeader {
@@ -54,7 +57,8 @@ int JpegScaleFor(int width, int height, QSize cover);
 
 // Decodes to Format_RGB32. With a non-empty `cover`, decodes at JpegScaleFor's scale, so the result
 // is at least `cover` in both sides (or the full size when that is smaller). Greyscale, CMYK and
-// YCCK (Adobe inverted CMYK included) come out as RGB.
+// YCCK (Adobe inverted CMYK included) come out as RGB, in the stream's own colour space (InSrgb
+// with source.metadata.icc gives what is shown).
 JpegDecoded DecodeJpeg(const QByteArray& bytes, QSize cover = QSize());
 JpegDecoded DecodeJpegFile(const QString& path, QSize cover = QSize());
 
@@ -67,17 +71,23 @@ struct JpegArrivingStream {
 };
 // As DecodeJpeg above, taking each byte as soon as it has arrived; the pixels are the same.
 JpegDecoded DecodeJpeg(const JpegArrivingStream& stream, QSize cover = QSize());
+// The header alone, taking only the bytes in front of the picture data.
+JpegHeader ReadJpegHeader(const JpegArrivingStream& stream);
 
 enum class JpegEncodeColor {
     YCbCr,
     Grey, // one component; the picture is taken as grey levels
 };
 
-// Baseline, 8 bits, 4:2:0, quality 1-100 (clamped). Alpha is dropped, not composed.
-JpegEncoded EncodeJpeg(const QImage& image, int quality, JpegEncodeColor color = JpegEncodeColor::YCbCr);
+// Baseline, 8 bits, 4:2:0, quality 1-100 (clamped). Alpha is dropped, not composed. The metadata
+// goes along with the picture's pixels as they are: the EXIF block as UprightExif makes it for the
+// picture's size, the profile unchanged.
+JpegEncoded EncodeJpeg(const QImage& image, int quality, JpegEncodeColor color = JpegEncodeColor::YCbCr,
+                       const PhotoMetadata& metadata = {});
 
 // Re-encodes a JPEG at its own size keeping its colour model (greyscale, RGB, YCbCr, CMYK, YCCK),
-// with the Adobe marker where the model needs one. `image` holds the decoded picture as RGB32.
+// with the Adobe marker where the model needs one, and its metadata as EncodeJpeg writes it.
+// `image` holds the decoded picture as RGB32, in the stream's own colour space.
 JpegEncoded TranscodeJpeg(const QByteArray& bytes, int quality);
 
 QString JpegColorModelName(JpegColorModel model);

@@ -39,6 +39,7 @@ SourcePicture ReadJpeg(const QByteArray& bytes) {
     result.samplesPerPixel = decoded.source.components;
     result.bitsPerSample = 8;
     result.jpegBytes = bytes;
+    result.metadata = decoded.source.metadata;
     return result;
 }
 

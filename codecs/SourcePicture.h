@@ -2,13 +2,23 @@
 // A picture as read from a source file, with the depth the file itself stores, which becomes the
 // row's ColorX text. Every reader in codecs/ returns one; failures are values, not throws.
 
+#include "codecs/PhotoMetadata.h"
+
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 // Sources larger than this are refused before their pixels are decoded.
 constexpr qint64 PictureMaxPixels = 100'000'000;
 constexpr int PictureMaxSide = 65500; // the largest side a stored JPEG can have
+
+// Whether the readers take a picture of this size: they refuse anything larger, so an edit whose
+// result would not be read back is refused before it is made.
+inline bool ReadableSize(QSize size) {
+    return size.width() >= 1 && size.height() >= 1 && size.width() <= PictureMaxSide &&
+           size.height() <= PictureMaxSide && qint64(size.width()) * size.height() <= PictureMaxPixels;
+}
 
 // The error text of a file no reader here recognises.
 inline const QString UnsupportedPicture = QStringLiteral("unsupported format");
@@ -20,6 +30,9 @@ struct SourcePicture {
     int samplesPerPixel = 0;
     int bitsPerSample = 0;
     QByteArray jpegBytes; // the file's bytes when it is a JPEG, so its colour model can carry over
+    // What the file carries besides the pixels, where its reader gives it; the pixels are in the
+    // profile's colour space.
+    PhotoMetadata metadata;
     QString error;
     bool ok() const { return error.isEmpty(); }
     bool isJpeg() const { return !jpegBytes.isEmpty(); }

@@ -5,6 +5,9 @@
 
 #include <QtMath>
 
+#include <climits>
+#include <cmath>
+
 namespace {
 // (a * (256 - t) + b * t) / 256 per channel, t in 0 ... 256.
 inline QRgb Mix(QRgb a, QRgb b, uint t) {
@@ -44,13 +47,21 @@ struct Source {
 };
 } // namespace
 
+QSize FreeRotatedSize(QSize picture, double degrees) {
+    const double a = qDegreesToRadians(degrees), c = std::cos(a), s = std::sin(a);
+    const double w = picture.width(), h = picture.height();
+    // A hair under whole numbers so that 300 x 200 turned by 90.0000001 stays 200 x 300. Sides past
+    // what an int holds are held at its largest, which no picture reaches.
+    const auto side = [](double exact) { return int(qBound(1.0, std::ceil(exact - 1e-6), double(INT_MAX))); };
+    return QSize(side(std::abs(w * c) + std::abs(h * s)), side(std::abs(w * s) + std::abs(h * c)));
+}
+
 QImage FreeRotate(const QImage& picture, double degrees, QRgb fill) {
     const QImage src = Rgb32(picture);
     const double a = qDegreesToRadians(degrees), c = std::cos(a), s = std::sin(a);
     const int w = src.width(), h = src.height();
-    // A hair under whole numbers so that 300 x 200 turned by 90.0000001 stays 200 x 300.
-    const int outW = qMax(1, qCeil(std::abs(w * c) + std::abs(h * s) - 1e-6));
-    const int outH = qMax(1, qCeil(std::abs(w * s) + std::abs(h * c) - 1e-6));
+    const QSize outSize = FreeRotatedSize(src.size(), degrees);
+    const int outW = outSize.width(), outH = outSize.height();
     QImage out(outW, outH, QImage::Format_RGB32);
     if (out.isNull()) return out;
     const Source source{src.constBits(), src.bytesPerLine(), w, h, fill | 0xff000000};

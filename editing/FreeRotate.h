@@ -6,3 +6,5 @@
 #include <QRgb>
 
 QImage FreeRotate(const QImage& picture, double degrees, QRgb fill);
+// The size FreeRotate gives, worked out without turning anything.
+QSize FreeRotatedSize(QSize picture, double degrees);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 inline uint GreyOf(QRgb p) {
@@ -40,11 +41,26 @@ bool IsOneBit(const QImage& picture) {
 }
 } // namespace
 
+namespace {
+// A turn by whole quarters turns exactly; any other angle turns freely. Quarters when whole.
+std::optional<int> WholeQuarters(double turn) {
+    const double quarters = turn / 90.0;
+    if (quarters != std::round(quarters)) return std::nullopt;
+    return int(std::round(quarters));
+}
+} // namespace
+
 QImage RotatePicture(const QImage& picture, double degrees, QColor fill) {
     const double turn = std::fmod(degrees, 360.0);
-    const double quarters = turn / 90.0;
-    if (quarters == std::round(quarters)) return TurnQuarters(picture, int(std::round(quarters)));
+    if (const std::optional<int> quarters = WholeQuarters(turn)) return TurnQuarters(picture, *quarters);
     return FreeRotate(picture, turn, fill.rgb());
+}
+
+QSize RotatedSize(QSize picture, double degrees) {
+    const double turn = std::fmod(degrees, 360.0);
+    if (const std::optional<int> quarters = WholeQuarters(turn))
+        return *quarters % 2 ? picture.transposed() : picture;
+    return FreeRotatedSize(picture, turn);
 }
 
 QImage FlipHorizontal(const QImage& picture) {
@@ -105,9 +121,14 @@ QImage Contrast(const QImage& picture, int amount, const QImage& mask) {
         mask);
 }
 
+QSize BorderedSize(QSize picture, int width) {
+    width = qMax(width, 0);
+    return QSize(picture.width() + 2 * width, picture.height() + 2 * width);
+}
+
 QImage AddBorder(const QImage& picture, int width, QColor colour) {
     width = qMax(width, 0);
-    QImage out(picture.width() + 2 * width, picture.height() + 2 * width, QImage::Format_RGB32);
+    QImage out(BorderedSize(picture.size(), width), QImage::Format_RGB32);
     if (out.isNull()) return out;
     out.fill(colour.rgb());
     QPainter painter(&out);
@@ -132,6 +153,10 @@ QImage PasteInto(const QImage& picture, const QImage& pasted, const QImage& mask
         painter.drawImage(bounds, pasted);
     }
     return MergeSelected(src, std::move(laid), mask);
+}
+
+QSize PastedSize(QSize picture, QSize pasted, const QImage& mask) {
+    return mask.isNull() ? pasted : picture;
 }
 
 QImage MergeLayer(const QImage& picture, const QImage& layer, const QRect& where) {

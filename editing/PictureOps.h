@@ -11,6 +11,8 @@
 // other angles grow the canvas to the turned picture's bounding box, smooth the picture and fill
 // the uncovered corners with `fill`. 0 (and 360) gives the picture back unchanged.
 QImage RotatePicture(const QImage& picture, double degrees, QColor fill = Qt::white);
+// The size RotatePicture gives.
+QSize RotatedSize(QSize picture, double degrees);
 
 QImage FlipHorizontal(const QImage& picture); // each row mirrored
 QImage FlipVertical(const QImage& picture);   // rows in reverse order
@@ -30,6 +32,8 @@ QImage Contrast(const QImage& picture, int amount, const QImage& mask = QImage()
 
 // The canvas grown by `width` on every side, the margin in `colour`.
 QImage AddBorder(const QImage& picture, int width, QColor colour);
+// The size AddBorder gives.
+QSize BorderedSize(QSize picture, int width);
 
 // The part of the picture inside `rect` (clipped to the picture); null when nothing is left.
 QImage CropPicture(const QImage& picture, const QRect& rect);
@@ -37,6 +41,8 @@ QImage CropPicture(const QImage& picture, const QRect& rect);
 // `pasted` stretched to `bounds` and laid in through the mask's shape. With a null mask the
 // pasted picture replaces the whole picture and `bounds` is not used.
 QImage PasteInto(const QImage& picture, const QImage& pasted, const QImage& mask, const QRect& bounds);
+// The size PasteInto gives.
+QSize PastedSize(QSize picture, QSize pasted, const QImage& mask);
 
 // A layer laid over the picture, stretched to `where` and clipped to the picture.
 QImage MergeLayer(const QImage& picture, const QImage& layer, const QRect& where);

@@ -69,7 +69,7 @@ void EncodeSource(PreparedFile& file, QByteArray bytes, const ImportOptions& opt
             return;
         }
         file.row.ColorX = ColorXText(source.samplesPerPixel, source.bitsPerSample);
-        file.picture = EncodePicture(std::move(source.image), options.limit, options.picKey);
+        file.picture = EncodePicture(std::move(source.image), options.limit, options.picKey, source.metadata);
     }
     file.error = file.picture.error;
 }

@@ -1,6 +1,7 @@
 #include "store/PicRecord.h"
 
 #include "codecs/JpegCodec.h"
+#include "shell/PicStreamDecipher.h"
 #include "shell/UnitLib.h"
 
 #include <QPainter>
@@ -58,8 +59,14 @@ EncodedPicture Sealed(const QByteArray& jpeg, QSize size, const QImage& thumbnai
     return out;
 }
 
-EncodedPicture EncodeAt(const QImage& picture, int quality, const QImage& thumbnail, const QString& picKey) {
-    const JpegEncoded jpeg = EncodeJpeg(picture, quality);
+// The thumbnail carries no profile: its pixels are the ones shown.
+QImage ThumbnailOf(const QImage& picture, const PhotoMetadata& metadata) {
+    return InSrgb(MakeThumbnail(picture), metadata.icc);
+}
+
+EncodedPicture EncodeAt(const QImage& picture, int quality, const QImage& thumbnail, const QString& picKey,
+                        const PhotoMetadata& metadata) {
+    const JpegEncoded jpeg = EncodeJpeg(picture, quality, JpegEncodeColor::YCbCr, metadata);
     if (!jpeg.ok()) return Failed(jpeg.error);
     return Sealed(jpeg.data, picture.size(), thumbnail, picKey);
 }
@@ -108,12 +115,14 @@ QImage ShrinkToLimit(const QImage& picture, const SizeLimit& limit) {
     return Stretched(picture, size.width(), size.height());
 }
 
-EncodedPicture EncodePicture(QImage picture, const SizeLimit& limit, const QString& picKey) {
+EncodedPicture EncodePicture(QImage picture, const SizeLimit& limit, const QString& picKey,
+                             const PhotoMetadata& metadata) {
     if (picture.isNull()) return Failed(QStringLiteral("no picture"));
     const QImage opaque = Opaque(std::move(picture));
-    if (!limit.exceeds(opaque.size())) return EncodeAt(opaque, StoredQuality, MakeThumbnail(opaque), picKey);
+    if (!limit.exceeds(opaque.size()))
+        return EncodeAt(opaque, StoredQuality, ThumbnailOf(opaque, metadata), picKey, metadata);
     const QImage shrunk = ShrinkToLimit(opaque, limit);
-    return EncodeAt(shrunk, ShrunkQuality, MakeThumbnail(shrunk), picKey);
+    return EncodeAt(shrunk, ShrunkQuality, ThumbnailOf(shrunk, metadata), picKey, metadata);
 }
 
 EncodedPicture EncodeJpegSource(const QByteArray& jpegBytes, const SizeLimit& limit, const QString& picKey) {
@@ -122,17 +131,19 @@ EncodedPicture EncodeJpegSource(const QByteArray& jpegBytes, const SizeLimit& li
     if (limit.exceeds(QSize(header.info.width, header.info.height))) {
         const JpegDecoded decoded = DecodeJpeg(jpegBytes);
         if (!decoded.ok()) return Failed(decoded.error);
-        return EncodePicture(decoded.image, limit, picKey);
+        return EncodePicture(decoded.image, limit, picKey, decoded.source.metadata);
     }
     const JpegEncoded jpeg = TranscodeJpeg(jpegBytes, StoredQuality);
     if (!jpeg.ok()) return Failed(jpeg.error);
-    return Sealed(jpeg.data, QSize(jpeg.width, jpeg.height), MakeThumbnail(jpeg.image), picKey);
+    return Sealed(jpeg.data, QSize(jpeg.width, jpeg.height), ThumbnailOf(jpeg.image, header.info.metadata),
+                  picKey);
 }
 
-EncodedPicture EncodeEditedPicture(const QImage& picture, const QString& picKey) {
+EncodedPicture EncodeEditedPicture(const QImage& picture, const QString& picKey, const PhotoMetadata& metadata) {
     if (picture.isNull()) return Failed(QStringLiteral("no picture"));
     const QImage opaque = Opaque(picture);
-    const JpegEncoded jpeg = EncodeJpeg(opaque, StoredQuality);
+    const JpegEncoded jpeg =
+        EncodeJpeg(FromSrgb(opaque, metadata.icc), StoredQuality, JpegEncodeColor::YCbCr, metadata);
     if (!jpeg.ok()) return Failed(jpeg.error);
     // The stored sizes are what the stored stream says, read back from its header.
     const JpegHeader header = ReadJpegHeader(jpeg.data);
@@ -145,7 +156,7 @@ StoredImage DecodeStoredPicture(const QByteArray& stored, const QString& picKey,
     JpegDecoded decoded = DecodeJpeg(DecryptPicStream(stored, picKey), cover);
     if (!decoded.ok()) return Missing(decoded.error);
     StoredImage out;
-    out.image = std::move(decoded.image);
+    out.image = InSrgb(std::move(decoded.image), decoded.source.metadata.icc);
     return out;
 }
 
@@ -174,5 +185,15 @@ StoredImage MakePreview(const QByteArray& stored, const QString& picKey, int box
     out.image = decoded.image.size() == shown
                     ? std::move(decoded.image)
                     : decoded.image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    out.image = InSrgb(std::move(out.image), header.info.metadata.icc);
     return out;
+}
+
+PhotoMetadata StoredMetadata(const QByteArray& stored, const QString& picKey) {
+    if (stored.isEmpty()) return {};
+    // Only the front of the stream, which holds the header, is deciphered.
+    PicStreamDecipher plain(stored, picKey);
+    const JpegHeader header =
+        ReadJpegHeader(JpegArrivingStream{plain.Plain(), [&plain](qsizetype have) { return plain.Arrived(have); }});
+    return header.ok() ? header.info.metadata : PhotoMetadata();
 }

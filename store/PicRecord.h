@@ -3,6 +3,8 @@
 // JPEG stream enciphered with the picture key. Plain functions with no shared state: the importer
 // runs them on worker threads, the key text is passed in (Global->PicKey in the program).
 
+#include "codecs/PhotoMetadata.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -49,14 +51,19 @@ struct EncodedPicture {
 };
 
 // A decoded picture for a new row: YCbCr at quality 80 at its own size, 90 when shrunk. Alpha is
-// laid over white first, in the picture itself when the caller hands it over (std::move).
-EncodedPicture EncodePicture(QImage picture, const SizeLimit& limit, const QString& picKey);
-// A JPEG file's bytes for a new row: its colour model carried over at quality 80 when stored at its
-// own size; shrunk pictures are written in YCbCr at 90.
+// laid over white first, in the picture itself when the caller hands it over (std::move). The
+// source's metadata goes with the stored picture (its pixels in the profile's colour space); the
+// thumbnail is in sRGB.
+EncodedPicture EncodePicture(QImage picture, const SizeLimit& limit, const QString& picKey,
+                             const PhotoMetadata& metadata = {});
+// A JPEG file's bytes for a new row: its colour model and metadata carried over at quality 80 when
+// stored at its own size; shrunk pictures are written in YCbCr at 90.
 EncodedPicture EncodeJpegSource(const QByteArray& jpegBytes, const SizeLimit& limit, const QString& picKey);
 // The viewer's save: quality 80 at its own size (a 1-bit picture widened to 24 bits), the size read
-// back from that stream, the thumbnail stretched over the square.
-EncodedPicture EncodeEditedPicture(const QImage& picture, const QString& picKey);
+// back from that stream, the thumbnail stretched over the square. The picture is in sRGB, as shown;
+// it is stored in the profile's colour space, with the metadata of the picture it was edited from.
+EncodedPicture EncodeEditedPicture(const QImage& picture, const QString& picKey,
+                                   const PhotoMetadata& metadata = {});
 
 struct StoredImage {
     QImage image;  // Format_RGB32; null on error
@@ -64,11 +71,13 @@ struct StoredImage {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Deciphers and decodes PicData or SmallPic. A non-empty `cover` decodes at the smallest DCT scale
-// that still covers it (faster for previews).
+// Deciphers and decodes PicData or SmallPic, in sRGB as shown. A non-empty `cover` decodes at the
+// smallest DCT scale that still covers it (faster for previews).
 StoredImage DecodeStoredPicture(const QByteArray& stored, const QString& picKey, QSize cover = QSize());
 // A SmallPic value as the list shows it: stretched onto 100 x 100 (one to one for our own).
 StoredImage DecodeStoredThumbnail(const QByteArray& stored, const QString& picKey);
 // The preview: natural size when the picture fits the box, else scaled down to fit with its
-// proportions kept (FitRect modes 1 and 2); the caller centres it.
+// proportions kept (FitRect modes 1 and 2), in sRGB; the caller centres it.
 StoredImage MakePreview(const QByteArray& stored, const QString& picKey, int boxW, int boxH);
+// The EXIF block and profile a PicData value carries; empty when it carries none or does not read.
+PhotoMetadata StoredMetadata(const QByteArray& stored, const QString& picKey);

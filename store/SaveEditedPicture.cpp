@@ -8,7 +8,17 @@
 EditedSave SaveEditedPicture(DbConnection& conn, int id, const QImage& picture, const QString& picKey,
                              const QDateTime& now) {
     EditedSave out;
-    const EncodedPicture encoded = EncodeEditedPicture(picture, picKey);
+    PhotoMetadata metadata;
+    try {
+        // The row's own picture, or its holder's for a link, is what the picture was edited from.
+        if (const std::optional<PicRow> row = ReadPicRow(conn, id))
+            if (const std::optional<QByteArray> stored = ReadPicData(conn, *row))
+                metadata = StoredMetadata(*stored, picKey);
+    } catch (const DbError& e) {
+        out.error = LibraryFailureText(e, conn.path());
+        return out;
+    }
+    const EncodedPicture encoded = EncodeEditedPicture(picture, picKey, metadata);
     if (!encoded.ok()) {
         out.error = encoded.error;
         return out;

@@ -21,6 +21,8 @@ struct LibjpegStream {
     J_COLOR_SPACE stored = JCS_YCbCr;
     bool adobeMarker = false;
     int quality = 75;
+    QByteArray exif; // an APP1 payload written after the frame's headers, when not empty
+    QByteArray icc;  // a profile in APP2 chunks, when not empty
 };
 
 // A stream written by libjpeg itself, `row` (width * components samples) repeated down the picture.
@@ -41,6 +43,11 @@ inline QByteArray LibjpegBytes(const LibjpegStream& s, std::vector<JSAMPLE> row)
     cinfo.write_Adobe_marker = s.adobeMarker;
     jpeg_set_quality(&cinfo, s.quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
+    if (!s.exif.isEmpty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(s.exif.constData()),
+                          unsigned(s.exif.size()));
+    if (!s.icc.isEmpty())
+        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(s.icc.constData()), unsigned(s.icc.size()));
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);

@@ -16,10 +16,11 @@ std::optional<ShownRow> ReadShownRow(DbConnection& conn, int id) {
 }
 
 namespace {
+// The working copy is in sRGB, as shown; the save takes it back into the stored profile.
 DecodedPicture FromJpeg(JpegDecoded decoded) {
     DecodedPicture out;
     out.error = decoded.error;
-    out.image = std::move(decoded.image);
+    out.image = InSrgb(std::move(decoded.image), decoded.source.metadata.icc);
     out.size = QSize(decoded.source.width, decoded.source.height);
     return out;
 }

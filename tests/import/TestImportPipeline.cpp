@@ -2,6 +2,7 @@
 
 #include "import/ImportPipeline.h"
 #include "shell/UnitLib.h"
+#include "tests/PhotoFixture.h"
 #include "tests/import/ImportFixture.h"
 
 #include <QBuffer>
@@ -95,6 +96,8 @@ private slots:
     void cmykJpegKeepsCmyk();
     void photosComeInUpright_data();
     void photosComeInUpright();
+    void photoKeepsItsMetadata_data();
+    void photoKeepsItsMetadata();
     void refused_data();
     void refused();
     void rowsComeInListOrder();
@@ -290,6 +293,39 @@ void TestImportPipeline::photosComeInUpright() {
         QVERIFY(Near(thumbnail.pixel(23, 38), Qt::red));
         QVERIFY(Near(thumbnail.pixel(76, 38), Qt::blue));
     }
+}
+
+void TestImportPipeline::photoKeepsItsMetadata_data() {
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("limitOn");
+    QTest::addColumn<QSize>("stored");
+    QTest::newRow("as taken") << 1 << false << QSize(60, 30);
+    QTest::newRow("turned upright") << 6 << false << QSize(30, 60);
+    QTest::newRow("shrunk to the limit") << 1 << true << QSize(40, 20);
+}
+
+// A phone's 60 x 30 photo in Display P3 keeps its date, camera and profile; its EXIF says it is
+// upright at its stored size, without the thumbnail of the picture as it was. The list's thumbnail
+// carries no profile, so it is drawn in sRGB.
+void TestImportPipeline::photoKeepsItsMetadata() {
+    QFETCH(int, orientation);
+    QFETCH(bool, limitOn);
+    QFETCH(QSize, stored);
+    const QColor colour(200, 100, 50);
+    const QSize sensor(60, 30);
+    const QByteArray photo = PhotoJpeg(sensor, colour, CameraExif(orientation, sensor), DisplayP3Profile());
+    QVERIFY(ReadPhotoFacts(photo).thumbnail);
+    const ImportOptions options{ImportSizeLimit(limitOn ? "1" : "0", "40", "40"), Key};
+    const PreparedFile prepared = PrepareFile(WriteBytes(path("photo.jpg"), photo), options);
+    QVERIFY2(prepared.ok(), qPrintable(prepared.error));
+
+    QString why;
+    QVERIFY2(StoredAsPhoto(ReadPhotoFacts(StoredJpeg(prepared)), stored, &why), qPrintable(why));
+    const QColor shown = QColorSpace(QColorSpace::DisplayP3).transformationToColorSpace(QColorSpace::SRgb).map(colour);
+    const QRgb middle = StoredThumbnail(prepared).pixel(50, 50);
+    QVERIFY2(qAbs(qRed(middle) - shown.red()) <= 4 && qAbs(qGreen(middle) - shown.green()) <= 4 &&
+                 qAbs(qBlue(middle) - shown.blue()) <= 4,
+             qPrintable(QString::number(middle, 16)));
 }
 
 void TestImportPipeline::refused_data() {
