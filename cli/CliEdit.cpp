@@ -3,8 +3,8 @@
 #include "browser/PictureCommands.h"
 #include "cli/CliLibrary.h"
 #include "cli/CliPicRows.h"
-#include "codecs/JpegCodec.h"
 #include "editing/PictureOps.h"
+#include "codecs/SourcePicture.h"
 #include "editing/Resample.h"
 #include "editing/TextStamp.h"
 #include "shell/UnitGlobal.h"
@@ -27,22 +27,34 @@ struct Operation {
     std::function<QImage(const QImage&)> apply;
     // Why the picture cannot take the operation; empty when it can. Not every operation has one.
     std::function<QString(const QImage&)> refuse = {};
+    // The size of the result, worked out before it is made; the operations without one keep the
+    // size or make it smaller.
+    std::function<QSize(QSize)> resultSize = {};
 };
 
-// Sizes the stored JPEG can hold.
-bool SizeFits(qint64 w, qint64 h) {
-    return w >= 1 && h >= 1 && w <= 65500 && h <= 65500 && w * h <= JpegMaxPixels;
+// Why the picture cannot take the operation, this one's own reason or a result too large to read back.
+QString Refusal(const Operation& op, const QImage& picture) {
+    if (QString refusal = op.refuse ? op.refuse(picture) : QString(); !refusal.isEmpty()) return refusal;
+    const QSize result = op.resultSize ? op.resultSize(picture.size()) : picture.size();
+    if (ReadableSize(result)) return {};
+    return QStringLiteral("the result, %1 x %2, would have more pixels than can be read (at most %3 and %4 a side)")
+        .arg(result.width())
+        .arg(result.height())
+        .arg(PictureMaxPixels)
+        .arg(PictureMaxSide);
 }
 
 std::optional<Operation> ParseResize(const QString& value) {
     static const QRegularExpression form(QStringLiteral("^(\\d+)x(\\d+)(?::(\\w+))?$"));
     const QRegularExpressionMatch m = form.match(value);
     if (!m.hasMatch()) return std::nullopt;
-    const qint64 w = m.captured(1).toLongLong(), h = m.captured(2).toLongLong();
+    bool wide = false, high = false;
+    const QSize size(m.captured(1).toInt(&wide), m.captured(2).toInt(&high));
     const std::optional<ResampleFilter> filter =
         m.captured(3).isEmpty() ? ResampleFilter::None : ResampleFilterByName(m.captured(3));
-    if (!filter || !SizeFits(w, h)) return std::nullopt;
-    return Operation{{}, [=](const QImage& p) { return Resample(p, QSize(int(w), int(h)), *filter); }};
+    if (!filter || !wide || !high || !ReadableSize(size)) return std::nullopt;
+    return Operation{
+        {}, [=](const QImage& p) { return Resample(p, size, *filter); }, {}, [=](QSize) { return size; }};
 }
 
 std::optional<Operation> ParseBorder(const QString& value) {
@@ -52,7 +64,10 @@ std::optional<Operation> ParseBorder(const QString& value) {
     const int w = m.captured(1).toInt();
     const QColor colour = m.captured(2).isEmpty() ? QColor(Qt::black) : QColor(m.captured(2));
     if (w < 1 || w > 100) return std::nullopt;
-    return Operation{{}, [=](const QImage& p) { return AddBorder(p, w, colour); }};
+    return Operation{{},
+                     [=](const QImage& p) { return AddBorder(p, w, colour); },
+                     {},
+                     [=](QSize p) { return BorderedSize(p, w); }};
 }
 
 std::optional<Operation> ParseCrop(const QString& value) {
@@ -70,7 +85,10 @@ std::optional<Operation> ParseRotate(const QString& value) {
     bool ok = false;
     const double degrees = value.toDouble(&ok);
     if (!ok || !std::isfinite(degrees)) return std::nullopt;
-    return Operation{{}, [=](const QImage& p) { return RotatePicture(p, degrees); }};
+    return Operation{{},
+                     [=](const QImage& p) { return RotatePicture(p, degrees); },
+                     {},
+                     [=](QSize p) { return RotatedSize(p, degrees); }};
 }
 
 std::optional<Operation> ParseFlip(const QString& value) {
@@ -199,7 +217,7 @@ int runEdit(CliContext& ctx) {
         }
         // Nothing is written unless every operation gave a picture.
         for (const Operation& op : operations) {
-            if (const QString refusal = op.refuse ? op.refuse(picture) : QString(); !refusal.isEmpty()) {
+            if (const QString refusal = Refusal(op, picture); !refusal.isEmpty()) {
                 ctx.err << id << ": " << op.text << ": " << refusal << "\n";
                 return CliItemFailed;
             }

@@ -1,6 +1,7 @@
 #include "viewer/PreviewDialog.h"
 
 #include "shell/ShowMsg.h"
+#include "viewer/TooLargeRefusal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,8 +74,10 @@ bool PreviewDialog::LockPreview() const {
     return lock_->isChecked();
 }
 
-void PreviewDialog::AddPage(const QString& title, QWidget* controls, PageOperation operation) {
+void PreviewDialog::AddPage(const QString& title, QWidget* controls, PageOperation operation,
+                            PageResultSize resultSize) {
     operations_.push_back(std::move(operation));
+    resultSizes_.push_back(std::move(resultSize));
     pages_->addTab(controls, title);
 }
 
@@ -109,6 +112,8 @@ void PreviewDialog::RefreshPreview() {
 void PreviewDialog::accept() {
     const int page = pages_->currentIndex();
     if (page < 0 || page >= int(operations_.size())) return QDialog::reject();
+    if (const PageResultSize& size = resultSizes_[size_t(page)]; size && RefuseTooLarge(size(picture_.size())))
+        return;
     result_ = operations_[size_t(page)](picture_, mask_);
     if (result_.isNull()) {
         ShowMsg(QStringLiteral("内存不足，图片未改变"));

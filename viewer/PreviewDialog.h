@@ -18,6 +18,8 @@ class QTabWidget;
 
 // A page's operation with the page's current settings: picture and selection mask in, result out.
 using PageOperation = std::function<QImage(const QImage& picture, const QImage& mask)>;
+// The size of a page's result from the picture's size, for pages that change it.
+using PageResultSize = std::function<QSize(QSize picture)>;
 
 class PreviewDialog : public QDialog {
     Q_OBJECT
@@ -28,13 +30,14 @@ public:
     // The whole picture through the current page's operation; valid after OK.
     QImage Result() const { return result_; }
     bool LockPreview() const;
-    // Runs the current page on the whole picture; stays open when that found no memory.
+    // Runs the current page on the whole picture; stays open when that found no memory or its
+    // result would be too large to read back.
     void accept() override;
 
 protected:
     // A page: its title, its controls, and how its settings become an operation. Call
     // SettingsChanged() whenever a control changes.
-    void AddPage(const QString& title, QWidget* controls, PageOperation operation);
+    void AddPage(const QString& title, QWidget* controls, PageOperation operation, PageResultSize resultSize = {});
     void SettingsChanged();
     // A page's widget with a form for its controls.
     static QWidget* NewPage(QFormLayout*& form);
@@ -49,6 +52,7 @@ private:
     QImage small_, smallMask_; // what the preview works on
     QImage result_;
     std::vector<PageOperation> operations_;
+    std::vector<PageResultSize> resultSizes_;
     QTabWidget* pages_;
     QLabel* before_;
     QLabel* after_;

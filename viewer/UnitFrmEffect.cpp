@@ -83,7 +83,9 @@ TFrmEffect::TFrmEffect(const QImage& picture, const QImage& mask, bool lockPrevi
     // The turn acts on the whole picture: its canvas grows, which a selection cannot hold.
     QWidget* rotate = NewPage(form);
     QSpinBox* angle = Watched(AddSlider(form, QStringLiteral("角度"), 0, 360, 0));
-    AddPage(QStringLiteral("旋转"), rotate,
-            [angle](const QImage& p, const QImage&) { return RotatePicture(p, angle->value()); });
+    AddPage(
+        QStringLiteral("旋转"), rotate,
+        [angle](const QImage& p, const QImage&) { return RotatePicture(p, angle->value()); },
+        [angle](QSize p) { return RotatedSize(p, angle->value()); });
     SettingsChanged();
 }

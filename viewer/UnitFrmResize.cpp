@@ -4,6 +4,7 @@
 #include "pictureview/PictureView.h"
 #include "editing/Resample.h"
 #include "shell/ShowMsg.h"
+#include "viewer/TooLargeRefusal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,10 +131,11 @@ void TFrmResize::ShowZoomHint() {
     ImageEnView2->setToolTip(ZoomHint(ImageEnView2->Zoom()));
 }
 
-void TFrmResize::ApplyResize() {
-    if (fields_.Updating) return;
-    fields_.Updating = true;
+bool TFrmResize::ApplyResize() {
+    if (fields_.Updating) return true;
     const QSize size(SideNumber(Edit1->text()), SideNumber(Edit2->text()));
+    if (size.width() > 0 && size.height() > 0 && RefuseTooLarge(size)) return false;
+    fields_.Updating = true;
     if (size.width() > 0 && size.height() > 0) {
         QImage resized;
         {
@@ -146,6 +148,7 @@ void TFrmResize::ApplyResize() {
             ImageEnView2->SetPicture(resized);
     }
     fields_.Updating = false;
+    return true;
 }
 
 void TFrmResize::ResetBtnClick() {
@@ -160,6 +163,5 @@ void TFrmResize::ResetBtnClick() {
 }
 
 void TFrmResize::Button1Click() {
-    ApplyResize();
-    accept();
+    if (ApplyResize()) accept();
 }

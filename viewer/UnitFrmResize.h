@@ -22,7 +22,8 @@ public:
     // The result view's picture: what OK hands back.
     QImage Result() const;
 
-    void ApplyResize();
+    // False when the size asked for was refused.
+    bool ApplyResize();
     void ResetBtnClick();
     void PeviewButtonClick() { ApplyResize(); }
     void Button1Click();

@@ -12,6 +12,7 @@
 #include "viewer/UnitFrmEffect.h"
 #include "viewer/UnitFrmResize.h"
 #include "viewer/UnitFrmRotate.h"
+#include "viewer/TooLargeRefusal.h"
 #include "viewer/UnitFrmView.h"
 
 #include <QAction>
@@ -76,6 +77,7 @@ void TFrmView::BtnRotateClick() {
     const QImage picture = WorkingCopy();
     TFrmRotate dialog(picture, this);
     if (dialog.exec() != QDialog::Accepted) return;
+    if (RefuseTooLarge(RotatedSize(picture.size(), dialog.Angle()))) return;
     ShowEdit(picture, RotatePicture(picture, dialog.Angle()), true);
     UpdateUndoButtons();
 }
@@ -98,6 +100,7 @@ void TFrmView::BtnBorderClick() {
     if (!BorderDialog) BorderDialog = new TFrmBorder(this);
     if (BorderDialog->exec() != QDialog::Accepted) return;
     const QImage picture = WorkingCopy();
+    if (RefuseTooLarge(BorderedSize(picture.size(), BorderDialog->BorderWidth()))) return;
     ShowEdit(picture, AddBorder(picture, BorderDialog->BorderWidth(), BorderDialog->Colour()), true);
     UpdateUndoButtons();
 }
@@ -154,6 +157,7 @@ void TFrmView::BtnPasteClick() {
     const QImage mask = SelectionMask();
     if (PasteIntoTextLayer(pasted, mask)) return;
     const QImage picture = WorkingCopy();
+    if (RefuseTooLarge(PastedSize(picture.size(), pasted.size(), mask))) return;
     ShowEdit(picture, PasteInto(picture, pasted, mask, SelectionBounds(mask)), true);
     UpdateUndoButtons();
 }

@@ -2,6 +2,8 @@
 
 #include "CliRunner.h"
 #include "CommandsFixture.h"
+#include "import/ImportPipeline.h"
+#include "tests/PhotoFixture.h"
 #include "codecs/JpegCodec.h"
 #include "editing/PictureOps.h"
 #include "editing/Resample.h"
@@ -36,6 +38,9 @@ private slots:
     void stampsTextAsTheToolDraws();
     void badArgumentsWriteNothing_data();
     void badArgumentsWriteNothing();
+    void photoKeepsItsMetadata();
+    void resultsPastTheReadersLimitAreRefused_data();
+    void resultsPastTheReadersLimitAreRefused();
 
 private:
     CliRunner runner_;
@@ -160,6 +165,63 @@ void TestCliEdit::badArgumentsWriteNothing() {
     if (code == 2) QVERIFY2(run.err.contains("usage"), qPrintable(run.err));
     QVERIFY(!run.err.trimmed().isEmpty());
     QCOMPARE(ReadPicBlobs(lib.conn, id)->PicData, before);
+}
+
+// A phone's photo, imported, then turned: its date, camera and profile stay, upright at its new size.
+void TestCliEdit::photoKeepsItsMetadata() {
+    LibraryFixture lib;
+    const QString file = lib.dir.filePath("photo.jpg");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(PhotoJpeg(QSize(60, 30), QColor(200, 100, 50), CameraExif(6, QSize(60, 30)), DisplayP3Profile()));
+    out.close();
+    const PreparedFile prepared = PrepareFile(file, GlobalImportOptions());
+    QVERIFY2(prepared.ok(), qPrintable(prepared.error));
+    const int id = InsertPrepared(lib.conn, prepared, 1);
+    const QImage before = DecodeJpeg(StoredJpegOf(lib.conn, id)).image;
+
+    const CliRunner::Run run = runner_.run(lib.dir.path(), {"edit", QString::number(id), "--rotate", "90"});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QByteArray stored = StoredJpegOf(lib.conn, id);
+    QString why;
+    QVERIFY2(StoredAsPhoto(ReadPhotoFacts(stored), QSize(60, 30), &why), qPrintable(why));
+    // Edited in sRGB and stored back in the profile's colours: the colour stays what it was.
+    const QRgb was = before.pixel(15, 30), is = DecodeJpeg(stored).image.pixel(30, 15);
+    QVERIFY2(qAbs(qRed(was) - qRed(is)) <= 3 && qAbs(qGreen(was) - qGreen(is)) <= 3 &&
+                 qAbs(qBlue(was) - qBlue(is)) <= 3,
+             qPrintable(QString("%1 became %2").arg(was, 0, 16).arg(is, 0, 16)));
+}
+
+void TestCliEdit::resultsPastTheReadersLimitAreRefused_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QStringList>("operation");
+    QTest::addColumn<int>("refusedRun"); // the first run refused
+    // Light pictures whose results pass the limit at once: the refusal is made on sizes alone.
+    QTest::newRow("a long picture turned") << QSize(65000, 8) << QStringList{"--rotate", "30"} << 1;
+    QTest::newRow("a border past the widest side") << QSize(65200, 8) << QStringList{"--border", "100"} << 2;
+}
+
+// Each run stores its result while it can be read back; the run that would pass the readers'
+// limit is refused with a message and leaves the stored picture as it was, still readable.
+void TestCliEdit::resultsPastTheReadersLimitAreRefused() {
+    QFETCH(QSize, picture);
+    QFETCH(QStringList, operation);
+    QFETCH(int, refusedRun);
+    LibraryFixture lib;
+    const int id = AddPicture(lib.conn, 1, "p", Qt::darkCyan, picture);
+    for (int run = 1; run <= refusedRun; ++run) {
+        const QByteArray before = ReadPicBlobs(lib.conn, id)->PicData;
+        const CliRunner::Run edit = runner_.run(lib.dir.path(), QStringList{"edit", QString::number(id)} + operation);
+        if (run < refusedRun) {
+            QVERIFY2(edit.code == 0, qPrintable(edit.err));
+            continue;
+        }
+        QCOMPARE(edit.code, 1);
+        QVERIFY2(edit.err.contains("more pixels than can be read"), qPrintable(edit.err));
+        QCOMPARE(ReadPicBlobs(lib.conn, id)->PicData, before);
+    }
+    const CliRunner::Run verify = runner_.run(lib.dir.path(), {"verify"});
+    QVERIFY2(verify.code == 0, qPrintable(verify.err));
 }
 
 // Fonts, for the stamped text the test works out itself.

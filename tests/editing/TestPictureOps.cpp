@@ -2,6 +2,7 @@
 
 #include "editing/PictureOps.h"
 #include "editing/Selection.h"
+#include "codecs/SourcePicture.h"
 #include "editing/UndoStep.h"
 
 #include <QPainter>
@@ -50,6 +51,9 @@ private slots:
     void turnsThatGiveThePictureBack_data();
     void turnsThatGiveThePictureBack();
     void freeRotationGrowsTheCanvasCounterClockwise();
+    void resultSizesAreKnownBeforehand_data();
+    void resultSizesAreKnownBeforehand();
+    void turningAPhotoAgainPassesTheReadersLimit();
     void flips();
     void greyByTheWeightsInTheSelectionOnly();
     void blackWhiteThresholdsAtTheMean();
@@ -128,6 +132,41 @@ void TestPictureOps::freeRotationGrowsTheCanvasCounterClockwise() {
         between = qBlue(p) == 255 && qRed(p) > 10 && qRed(p) < 245;
     }
     QVERIFY(between);
+}
+
+void TestPictureOps::resultSizesAreKnownBeforehand_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<double>("degrees");
+    QTest::addColumn<int>("border");
+    QTest::newRow("quarter turn") << QSize(30, 20) << 90.0 << 1;
+    QTest::newRow("free turn") << QSize(30, 20) << 30.0 << 5;
+    QTest::newRow("nearly a quarter") << QSize(300, 200) << 90.0000001 << 0;
+    QTest::newRow("backwards past a whole turn") << QSize(17, 41) << -412.5 << 3;
+    QTest::newRow("one pixel") << QSize(1, 1) << 45.0 << 2;
+}
+
+// The sizes the refusal of oversized results is judged on are the sizes the operations make.
+void TestPictureOps::resultSizesAreKnownBeforehand() {
+    QFETCH(QSize, picture);
+    QFETCH(double, degrees);
+    QFETCH(int, border);
+    QImage image(picture, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QCOMPARE(RotatedSize(picture, degrees), RotatePicture(image, degrees).size());
+    QCOMPARE(BorderedSize(picture, border), AddBorder(image, border, Qt::red).size());
+}
+
+// A 5120 x 2880 wallpaper turned by 30 degrees three times: the third result would pass the
+// readers' 100 megapixels, so it is refused before it is made.
+void TestPictureOps::turningAPhotoAgainPassesTheReadersLimit() {
+    QSize size(5120, 2880);
+    for (int turn = 1; turn <= 3; ++turn) {
+        size = RotatedSize(size, 30);
+        QCOMPARE(ReadableSize(size), turn < 3);
+    }
+    QVERIFY(ReadableSize(QSize(PictureMaxSide, 1500)));
+    QVERIFY(!ReadableSize(QSize(PictureMaxSide + 1, 1)));
+    QVERIFY(!ReadableSize(QSize(10001, 10000)));
 }
 
 void TestPictureOps::flips() {

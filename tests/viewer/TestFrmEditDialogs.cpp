@@ -6,6 +6,7 @@
 #include "editing/ColorAdjust.h"
 #include "pictureview/PictureView.h"
 #include "editing/Resample.h"
+#include "tests/shell/ShowMsgRecorder.h"
 #include "viewer/HsvBox.h"
 #include "viewer/UnitFrmBorder.h"
 #include "viewer/UnitFrmColor.h"
@@ -132,6 +133,17 @@ void TestFrmEditDialogs::resizePreviewsResampleTheResult() {
     dialog.Button1->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.Result(), Resample(stripes, QSize(30, 20), ResampleFilter::Lanczos3));
+
+    // A size the readers would refuse is refused before anything is resampled; OK does not close.
+    const ShowMsgRecorder shown;
+    dialog.setResult(QDialog::Rejected);
+    dialog.Edit1->setValue(65500);
+    dialog.Edit2->setValue(2000);
+    dialog.PeviewButton->click();
+    dialog.Button1->click();
+    QCOMPARE(shown.messages, QStringList(2, QStringLiteral("结果图片过大，无法完成此操作")));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(dialog.Result().size(), QSize(30, 20));
 }
 
 void TestFrmEditDialogs::rotatePreviewTurnsThePicture() {

@@ -4,6 +4,8 @@
 
 #include "browser/PictureCommands.h"
 #include "browser/UnitFrmMain.h"
+#include "import/ImportPipeline.h"
+#include "tests/PhotoFixture.h"
 #include "tests/browser/BrowserLibrary.h"
 #include "tests/shell/ShowMsgRecorder.h"
 #include "tests/viewer/ViewerFixture.h"
@@ -72,6 +74,8 @@ private slots:
     void clipboardBothWays();
     void rotateAndBorderDialogs();
     void saveWritesTheEditIntoTheRow();
+    void savedPhotoKeepsItsMetadata();
+    void resultsPastTheReadersLimitAreRefused();
     void failedSaveKeepsRowAndEdit();
 };
 
@@ -253,6 +257,50 @@ void TestFrmViewEdit::saveWritesTheEditIntoTheRow() {
     const QImage preview = v.main.form.PreviewImage();
     QVERIFY(preview.height() > preview.width());
     QCOMPARE(v.main.form.List().Row(0).WidthX, 200);
+}
+
+// A phone's photo, imported turned upright, then turned back and saved: its date, camera and
+// profile stay, upright at its new size.
+void TestFrmViewEdit::savedPhotoKeepsItsMetadata() {
+    BrowserLibrary lib;
+    const QString file = lib.dir.filePath("photo.jpg");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(PhotoJpeg(QSize(60, 30), QColor(200, 100, 50), CameraExif(6, QSize(60, 30)), DisplayP3Profile()));
+    out.close();
+    const PreparedFile prepared = PrepareFile(file, GlobalImportOptions());
+    QVERIFY2(prepared.ok(), qPrintable(prepared.error));
+    const int id = InsertPrepared(lib.conn(), prepared, 1);
+    Viewer v;
+    v.view->BtnRLeft->trigger();
+    v.view->BtnSave->trigger();
+    QVERIFY(shown->messages.isEmpty());
+    QString why;
+    const QByteArray stored = ReadPictureJpeg(lib.conn(), id).jpeg;
+    QVERIFY2(StoredAsPhoto(ReadPhotoFacts(stored), QSize(60, 30), &why), qPrintable(why));
+}
+
+// A long picture turned by 30 degrees, or framed past the widest side a JPEG can have, would be
+// stored beyond what the readers take back: refused with a message, the working copy unchanged.
+void TestFrmViewEdit::resultsPastTheReadersLimitAreRefused() {
+    BrowserLibrary lib;
+    lib.addPicture(1, "long", QSize(65400, 8));
+    Viewer v;
+    const QString refusal = QStringLiteral("结果图片过大，无法完成此操作");
+    AnswerDialog<TFrmRotate>([](TFrmRotate& d) {
+        d.TrackBar1->setValue(30);
+        d.accept();
+    });
+    v.view->BtnRotate->trigger();
+    QCOMPARE(shown->messages, QStringList{refusal});
+    AnswerDialog<TFrmBorder>([](TFrmBorder& d) {
+        d.Edit1->setValue(100);
+        d.accept();
+    });
+    v.view->BtnBorder->trigger();
+    QCOMPARE(shown->messages, QStringList({refusal, refusal}));
+    QCOMPARE(v.shown().size(), QSize(65400, 8));
+    QVERIFY(!v.view->BtnUndo->isEnabled());
 }
 
 void TestFrmViewEdit::failedSaveKeepsRowAndEdit() {
