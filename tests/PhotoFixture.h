@@ -3,9 +3,11 @@
 // embedded thumbnail) and a Display P3 profile, written with libexif and libjpeg directly; and what
 // a stored picture says of them, read back with libexif and with Qt's own JPEG reader.
 
+#include "import/ImportPipeline.h"
 #include "tests/TestPictures.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QColor>
 #include <QColorSpace>
 #include <QImage>
@@ -143,4 +145,16 @@ inline bool StoredAsPhoto(const PhotoFacts& facts, QSize size, QString* why) {
     };
     *why = QStringList(wrong).filter(QRegularExpression(".")).join(", ");
     return why->isEmpty();
+}
+
+// A phone's 60 x 30 photo in Display P3, taken turned (orientation 6), imported into category 1 as
+// the program imports it: stored upright at 30 x 60. The row's ID; 0 when the import failed.
+inline int ImportPhoto(DbConnection& conn, const QString& folder) {
+    const QString file = folder + QStringLiteral("/photo.jpg");
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return 0;
+    out.write(PhotoJpeg(QSize(60, 30), QColor(200, 100, 50), CameraExif(6, QSize(60, 30)), DisplayP3Profile()));
+    out.close();
+    const PreparedFile prepared = PrepareFile(file, GlobalImportOptions());
+    return prepared.ok() ? InsertPrepared(conn, prepared, 1) : 0;
 }

@@ -2,7 +2,6 @@
 
 #include "CliRunner.h"
 #include "CommandsFixture.h"
-#include "import/ImportPipeline.h"
 #include "tests/PhotoFixture.h"
 #include "codecs/JpegCodec.h"
 #include "editing/PictureOps.h"
@@ -170,14 +169,8 @@ void TestCliEdit::badArgumentsWriteNothing() {
 // A phone's photo, imported, then turned: its date, camera and profile stay, upright at its new size.
 void TestCliEdit::photoKeepsItsMetadata() {
     LibraryFixture lib;
-    const QString file = lib.dir.filePath("photo.jpg");
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(PhotoJpeg(QSize(60, 30), QColor(200, 100, 50), CameraExif(6, QSize(60, 30)), DisplayP3Profile()));
-    out.close();
-    const PreparedFile prepared = PrepareFile(file, GlobalImportOptions());
-    QVERIFY2(prepared.ok(), qPrintable(prepared.error));
-    const int id = InsertPrepared(lib.conn, prepared, 1);
+    const int id = ImportPhoto(lib.conn, lib.dir.path());
+    QVERIFY(id > 0);
     const QImage before = DecodeJpeg(StoredJpegOf(lib.conn, id)).image;
 
     const CliRunner::Run run = runner_.run(lib.dir.path(), {"edit", QString::number(id), "--rotate", "90"});

@@ -4,7 +4,6 @@
 
 #include "browser/PictureCommands.h"
 #include "browser/UnitFrmMain.h"
-#include "import/ImportPipeline.h"
 #include "tests/PhotoFixture.h"
 #include "tests/browser/BrowserLibrary.h"
 #include "tests/shell/ShowMsgRecorder.h"
@@ -263,14 +262,8 @@ void TestFrmViewEdit::saveWritesTheEditIntoTheRow() {
 // profile stay, upright at its new size.
 void TestFrmViewEdit::savedPhotoKeepsItsMetadata() {
     BrowserLibrary lib;
-    const QString file = lib.dir.filePath("photo.jpg");
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(PhotoJpeg(QSize(60, 30), QColor(200, 100, 50), CameraExif(6, QSize(60, 30)), DisplayP3Profile()));
-    out.close();
-    const PreparedFile prepared = PrepareFile(file, GlobalImportOptions());
-    QVERIFY2(prepared.ok(), qPrintable(prepared.error));
-    const int id = InsertPrepared(lib.conn(), prepared, 1);
+    const int id = ImportPhoto(lib.conn(), lib.dir.path());
+    QVERIFY(id > 0);
     Viewer v;
     v.view->BtnRLeft->trigger();
     v.view->BtnSave->trigger();

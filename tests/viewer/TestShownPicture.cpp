@@ -8,6 +8,7 @@
 #include "viewer/ShownPicture.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QtTest>
 
 class TestShownPicture : public QObject {
@@ -17,6 +18,7 @@ private slots:
     void readAheadIsUsedOnlyForTheSameBytes();
     void brokenBytesAreAnError();
     void otherFormatIsRead();
+    void profileIsShownInSrgb();
 };
 
 namespace {
@@ -55,6 +57,28 @@ void TestShownPicture::readAheadIsUsedOnlyForTheSameBytes() {
     QVERIFY(taken);
     QVERIFY(qRed(taken->image.pixel(10, 10)) > 200);
     QVERIFY(!ahead.Take(7, red)); // taken once
+}
+
+// A picture stored in Display P3 is shown in sRGB: in full, as a stand-in, and in the preview.
+void TestShownPicture::profileIsShownInSrgb() {
+    LibraryFixture lib;
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(QColor(200, 100, 50));
+    const QByteArray p3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    const QByteArray stored = EncodePicture(image, SizeLimit{}, Global->PicKey, PhotoMetadata{{}, p3}).picData;
+    const QColor expected =
+        QColorSpace(QColorSpace::DisplayP3).transformationToColorSpace(QColorSpace::SRgb).map(QColor(200, 100, 50));
+    const auto near = [&expected](const QImage& shown) {
+        const QRgb p = shown.pixel(shown.width() / 2, shown.height() / 2);
+        return qAbs(qRed(p) - expected.red()) <= 3 && qAbs(qGreen(p) - expected.green()) <= 3 &&
+               qAbs(qBlue(p) - expected.blue()) <= 3;
+    };
+    const DecodedPicture reduced = DecodeShownPicture(stored, Global->PicKey, QSize(200, 150));
+    QVERIFY(reduced.reduced());
+    QVERIFY(near(reduced.image));
+    QVERIFY(near(DecodeFullPicture(reduced.jpeg).image));
+    QVERIFY(near(DecodeShownPicture(stored, Global->PicKey).image));
+    QVERIFY(near(MakePreview(stored, Global->PicKey, 100, 100).image));
 }
 
 void TestShownPicture::brokenBytesAreAnError() {
