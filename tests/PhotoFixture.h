@@ -138,8 +138,9 @@ inline bool StoredAsPhoto(const PhotoFacts& facts, QSize size, QString* why) {
         facts.camera == QLatin1String(PhotoCamera) ? QString() : QStringLiteral("camera %1").arg(facts.camera),
         facts.orientation == 1 ? QString() : QStringLiteral("orientation %1").arg(facts.orientation),
         facts.thumbnail ? QStringLiteral("thumbnail kept") : QString(),
-        QSize(facts.pixelX, facts.pixelY) == size ? QString()
-                                                  : QStringLiteral("pixel size %1x%2").arg(facts.pixelX).arg(facts.pixelY),
+        QSize(facts.pixelX, facts.pixelY) == size
+            ? QString()
+            : QStringLiteral("pixel size %1x%2").arg(facts.pixelX).arg(facts.pixelY),
         facts.size == size ? QString() : QStringLiteral("size %1x%2").arg(facts.size.width()).arg(facts.size.height()),
         facts.space == QColorSpace(QColorSpace::DisplayP3) ? QString() : QStringLiteral("profile not Display P3"),
     };

@@ -21,8 +21,8 @@ struct LibjpegStream {
     J_COLOR_SPACE stored = JCS_YCbCr;
     bool adobeMarker = false;
     int quality = 75;
-    QByteArray exif; // an APP1 payload written after the frame's headers, when not empty
-    QByteArray icc;  // a profile in APP2 chunks, when not empty
+    QByteArray exif = {}; // an APP1 payload written after the frame's headers, when not empty
+    QByteArray icc = {};  // a profile in APP2 chunks, when not empty
 };
 
 // A stream written by libjpeg itself, `row` (width * components samples) repeated down the picture.
