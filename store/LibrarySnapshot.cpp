@@ -105,12 +105,17 @@ QString copyLibrary(DbConnection& source, DbConnection& target, const QString& f
     return QString();
 }
 
-// Named after the time it was finished; never over another file.
+// Named after the time it was finished, never over another file, and after every snapshot of the
+// same second still there, so that the order of the names stays the order they were taken in.
 QString nameSnapshot(const QString& temp, const QString& folder) {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 0; n < 1000; ++n) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    int sequence = 0;
+    for (const NamedSnapshot& named : namedSnapshots(folder))
+        if (named.taken.toString(QStringLiteral("yyyyMMdd-HHmmss")) == stamp) sequence = qMax(sequence, named.sequence + 1);
+    for (int tries = 0; tries < 1000; ++tries, ++sequence) {
         const QString name = QDir(folder).filePath(
-            QStringLiteral("Pic-%1%2.mdb").arg(stamp, n ? QStringLiteral("-%1").arg(n) : QString()));
+            QStringLiteral("Pic-%1%2.mdb").arg(stamp, sequence ? QStringLiteral("-%1").arg(sequence) : QString()));
         if (::link(QFile::encodeName(temp).constData(), QFile::encodeName(name).constData()) == 0) return name;
         if (errno != EEXIST) return QString();
     }

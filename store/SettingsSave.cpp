@@ -28,9 +28,11 @@ void SaveSettings(DbConnection& conn, const SettingsForm& form) {
         WriteSetting(conn, QLatin1String(key), value);
         *field = value;
     }
-    for (const auto& [key, value] : {std::pair{"SNAPDIR", TrimBlanks(form.snapDir)},
-                                     std::pair{"SNAPKEEP", TrimBlanks(form.snapKeep)}})
-        if (IsSettableValue(QLatin1String(key), value)) WriteSetting(conn, QLatin1String(key), value);
+    // Rows a library may lack are added only when the value leaves its default.
+    for (const auto& [key, value] : {std::pair{QStringLiteral("SNAPDIR"), TrimBlanks(form.snapDir)},
+                                     std::pair{QStringLiteral("SNAPKEEP"), TrimBlanks(form.snapKeep)}})
+        if (IsSettableValue(key, value) && value != ReadSetting(conn, key).value_or(SettingDefault(key)))
+            WriteSetting(conn, key, value);
 }
 
 PasswordChange ChangePassword(DbConnection& conn, const QString& oldPassword, const QString& newPassword,

@@ -43,7 +43,7 @@ void TestSettingsSave::numberFields() {
     LibraryFixture lib;
     Global->AutoSec = "3";
     Global->MaxW = "800";
-    SaveSettings(lib.conn, {autoSec, "", false, false, maxW, "600", false});
+    SaveSettings(lib.conn, {autoSec, "", false, false, maxW, "600", false, "", ""});
     QCOMPARE(ReadSetting(lib.conn, "Auto"), expectedAuto);
     QCOMPARE(ReadSetting(lib.conn, "MW"), expectedW);
     QCOMPARE(Global->AutoSec, expectedAuto);
@@ -54,7 +54,7 @@ void TestSettingsSave::writesEveryKeyToItsOwnRow() {
     LibraryFixture lib;
     lib.conn.exec("DELETE FROM TbSet WHERE sName = 'MH'");
     lib.conn.exec("UPDATE TbSet SET sName = 'usewh' WHERE sName = 'USEWH'");
-    SaveSettings(lib.conn, {"5", " /pictures/in ", true, true, "1000", "700", true});
+    SaveSettings(lib.conn, {"5", " /pictures/in ", true, true, "1000", "700", true, "", "3"});
 
     const QStringList keys = {"Auto", "WatchDir", "UserWatch", "USEWH", "MW", "MH", "USEPASS", "PASSWORD"};
     const QStringList values = {"5",    "/pictures/in", "1", "1",
@@ -68,10 +68,16 @@ void TestSettingsSave::writesEveryKeyToItsOwnRow() {
     QCOMPARE(Global->MaxH, "700");
     QCOMPARE(Global->UsePass, "1");
 
-    SaveSettings(lib.conn, {"5", "", false, false, "1000", "700", false});
+    SaveSettings(lib.conn, {"5", "", false, false, "1000", "700", false, " /mnt/second ", "2"});
     QCOMPARE(ReadSetting(lib.conn, "WatchDir"), "");
     QCOMPARE(ReadSetting(lib.conn, "UserWatch"), "0");
     QCOMPARE(Global->UseWH, "0");
+    QCOMPARE(ReadSetting(lib.conn, "SNAPDIR"), "/mnt/second");
+    QCOMPARE(ReadSetting(lib.conn, "SNAPKEEP"), "2");
+    // A relative folder or a count below 0 keeps what was there.
+    SaveSettings(lib.conn, {"5", "", false, false, "1000", "700", false, "second", "-1"});
+    QCOMPARE(ReadSetting(lib.conn, "SNAPDIR"), "/mnt/second");
+    QCOMPARE(ReadSetting(lib.conn, "SNAPKEEP"), "2");
 }
 
 void TestSettingsSave::passwordChange_data() {

@@ -1,11 +1,15 @@
 // The start of the program against a protected library: the login opens a file keyed with the
-// password, keys a file that is not yet, and Escape leaves the file as it was.
+// password, keys a file that is not yet, and Escape leaves the file as it was. Against a damaged
+// library: the user chooses between repair, the newest snapshot and quitting before anything changes.
 
+#include "shell/DamageChoice.h"
 #include "shell/LibraryStart.h"
 #include "shell/UnitFrmLogin.h"
 #include "shell/UnitLib.h"
 #include "store/LibraryKey.h"
+#include "store/DbQuery.h"
 #include "store/LibraryProtection.h"
+#include "store/LibrarySnapshot.h"
 #include "store/SettingsTable.h"
 #include "store/UnitDM.h"
 #include "tests/shell/LoginTyper.h"
@@ -64,6 +68,57 @@ private slots:
         QVERIFY(shown.messages.isEmpty());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll() == before);
+    }
+
+    void damagedLibraryOffersItsNewestSnapshot_data() {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("categories");
+        QTest::newRow("restore") << int(DamageChoice::Restore) << int(LibraryStart::Ready) << 3;
+        QTest::newRow("quit") << int(DamageChoice::Quit) << int(LibraryStart::Cancelled) << -1;
+    }
+    void damagedLibraryOffersItsNewestSnapshot() {
+        QFETCH(int, choice);
+        QFETCH(int, start);
+        QFETCH(int, categories);
+        LibraryFixture lib;
+        lib.conn.exec("INSERT INTO sType (UPID, sType) VALUES (1, 'a'), (1, 'b')");
+        QVERIFY(TakeSnapshot(lib.path(), PlainLibraryKey(), lib.dir.filePath("snapshots"), 3).error.isEmpty());
+        lib.conn.close();
+        // The first page, with the salt of the key, overwritten with zeros.
+        QFile file(lib.path());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(4096, '\0'));
+        file.close();
+        const QByteArray damaged = [&] {
+            file.open(QIODevice::ReadOnly);
+            const QByteArray bytes = file.readAll();
+            file.close();
+            return bytes;
+        }();
+
+        QList<QDateTime> offered;
+        SetDamageChoiceHook([&](const QDateTime& taken) {
+            offered << taken;
+            return DamageChoice(choice);
+        });
+        ShowMsgRecorder shown;
+        QCOMPARE(int(OpenLibraryAtStart(lib.dir.path())), start);
+        SetDamageChoiceHook({});
+        QCOMPARE(offered.size(), 1);
+        QVERIFY(offered[0].isValid());
+        QVERIFY(shown.messages.isEmpty());
+        if (categories < 0) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll() == damaged);
+            return;
+        }
+        DbQuery count(DM->Conn, "SELECT count(*) FROM sType");
+        QVERIFY(count.next());
+        QCOMPARE(count.integer(0), categories);
+        QFile kept(lib.dir.filePath("Pic.mdb.before-restore"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(kept.readAll() == damaged);
     }
 };
 
