@@ -153,6 +153,10 @@ private:
     // The finished background decode's picture in place of the reduced one shown first.
     void PlaceFullPicture();
     void TakeFocusedItem();
+    // A dialog or menu is open over the viewer: the slide show waits for it.
+    bool UnderDialog() const;
+    // Pauses the slide show while a dialog or menu is open and resumes it after.
+    void FollowDialogs();
     int ZoomPctFor(const QString& mode) const;
     void restoreZoomItem();
     bool HasPicture() const;
@@ -176,6 +180,8 @@ private:
     int curItem_ = -1; // index of CurItem in the main list; -1 for none
     int lastStep_ = 1; // the direction of the last move, for reading ahead
     std::optional<PicRow> row_;
+    int workingId_ = 0; // the row the working copy was read from; 0 while none is shown
+    bool showPaused_ = false; // the slide show waits for a dialog to close
     bool rowEdited_ = false;
     bool shown_ = false;
     bool closed_ = false;

@@ -75,8 +75,9 @@ void TFrmView::BtnRotateClick() {
     if (!HasPicture()) return;
     EndTextMode();
     const QImage picture = WorkingCopy();
+    const int id = workingId_;
     TFrmRotate dialog(picture, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.exec() != QDialog::Accepted || workingId_ != id) return;
     if (RefuseTooLarge(RotatedSize(picture.size(), dialog.Angle()))) return;
     ShowEdit(picture, RotatePicture(picture, dialog.Angle()), true);
     UpdateUndoButtons();
@@ -86,8 +87,9 @@ void TFrmView::BtnResizeClick() {
     if (!HasPicture()) return;
     EndTextMode();
     const QImage picture = WorkingCopy();
+    const int id = workingId_;
     TFrmResize dialog(picture, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.exec() != QDialog::Accepted || workingId_ != id) return;
     // No undo step: undo goes back past the resize to the step before it.
     ShowEdit(picture, dialog.Result(), false);
     UpdateUndoButtons();
@@ -98,7 +100,8 @@ void TFrmView::BtnBorderClick() {
     EndTextMode();
     // One dialog per window, so the next border starts from the width and colour used last.
     if (!BorderDialog) BorderDialog = new TFrmBorder(this);
-    if (BorderDialog->exec() != QDialog::Accepted) return;
+    const int id = workingId_;
+    if (BorderDialog->exec() != QDialog::Accepted || workingId_ != id) return;
     const QImage picture = WorkingCopy();
     if (RefuseTooLarge(BorderedSize(picture.size(), BorderDialog->BorderWidth()))) return;
     ShowEdit(picture, AddBorder(picture, BorderDialog->BorderWidth(), BorderDialog->Colour()), true);
@@ -107,7 +110,8 @@ void TFrmView::BtnBorderClick() {
 
 bool TFrmView::ConfirmPreview(PreviewDialog& dialog, const QImage& picture) {
     dialog.resize(PreviewDialogSize(this));
-    if (dialog.exec() != QDialog::Accepted) return false;
+    const int id = workingId_;
+    if (dialog.exec() != QDialog::Accepted || workingId_ != id) return false;
     lockPreview_ = dialog.LockPreview();
     ShowEdit(picture, dialog.Result(), true);
     return true;

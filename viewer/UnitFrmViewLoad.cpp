@@ -13,6 +13,7 @@
 #include "viewer/ViewerPrefs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -56,6 +57,7 @@ void TFrmView::LoadPicture() {
     UpdateUndoButtons();
     row_.reset();
     rowEdited_ = false;
+    workingId_ = 0;
     if (curItem_ < 0 || curItem_ >= main_.List().Count()) {
         curItem_ = -1;
         BtnPrv->setEnabled(false);
@@ -94,6 +96,7 @@ void TFrmView::LoadPicture() {
             }
             if (!decoded->ok()) throw std::runtime_error(decoded->error.toStdString());
             ImageEnView1->SetPicture(decoded->image, decoded->size);
+            workingId_ = id;
             ApplyZoomMode();
             ImageEnView1->RunTransition(ComboEffect->currentIndex(), AutoMilliseconds());
         } catch (const std::bad_alloc& e) {
@@ -177,6 +180,8 @@ void TFrmView::ShowZoomPct() {
 
 void TFrmView::BtnShowClick(QObject* sender) {
     if (curItem_ < 0) return;
+    // The show never moves the picture a dialog is working on.
+    if (sender == Timer1 && UnderDialog()) return FollowDialogs();
     ImageEnView1->FinishTransition();
     PostPending();
     curItem_ = -1;
@@ -206,6 +211,7 @@ void TFrmView::BtnShowClick(QObject* sender) {
 }
 
 void TFrmView::BtnPlayClick() {
+    showPaused_ = false;
     if (!Global || !IsValidValue(Global->AutoSec, 1)) return;
     const int interval = AutoMilliseconds();
     Timer1->setInterval(interval);
@@ -214,6 +220,22 @@ void TFrmView::BtnPlayClick() {
         Timer1->start();
     else
         Timer1->stop();
+}
+
+bool TFrmView::UnderDialog() const {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return (modal && modal != this) || QApplication::activePopupWidget();
+}
+
+void TFrmView::FollowDialogs() {
+    if (closed_) return;
+    if (UnderDialog()) {
+        if (!Timer1->isActive()) return;
+        Timer1->stop();
+        showPaused_ = true;
+    } else if (std::exchange(showPaused_, false) && BtnPlay->isChecked()) {
+        Timer1->start();
+    }
 }
 
 void TFrmView::BtnPropClick() {

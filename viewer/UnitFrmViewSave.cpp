@@ -11,7 +11,8 @@
 #include "viewer/UnitFrmView.h"
 
 void TFrmView::BtnSaveClick() {
-    if (!HasPicture() || !row_) return;
+    // Only into the row the working copy was read from.
+    if (!HasPicture() || !row_ || row_->ID != workingId_) return;
     // The import and the list loader also write the row and the list.
     main_.WaitForWorkers();
     PostPending();
@@ -20,7 +21,7 @@ void TFrmView::BtnSaveClick() {
         ImageEnView1->State().MergeLayers();
         LeaveTextTool();
     }
-    const int id = row_->ID;
+    const int id = workingId_;
     EditedSave saved;
     {
         CommandScope scope(this);

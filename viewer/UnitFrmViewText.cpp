@@ -103,7 +103,9 @@ std::optional<QString> TFrmView::InputText(const QString& prompt, const QString&
 
 void TFrmView::N1Click() {
     if (!HasTextLayer()) return;
-    if (const std::optional<QString> text = InputText(QStringLiteral("输入文字"), TextStr)) {
+    const std::optional<QString> text = InputText(QStringLiteral("输入文字"), TextStr);
+    // The tool may have ended under the dialog (another picture shown).
+    if (text && HasTextLayer()) {
         TextStr = *text;
         BuildTextLayer();
     }
@@ -114,7 +116,7 @@ void TFrmView::N2Click() {
     // Made at the first use and kept, so it opens where and as it was left.
     if (!FontDialog1) FontDialog1 = new TextFontDialog(this);
     FontDialog1->SetChoice(TextFont, TextColor);
-    if (ExecDialog(*FontDialog1) != QDialog::Accepted) return;
+    if (ExecDialog(*FontDialog1) != QDialog::Accepted || !HasTextLayer()) return;
     TextFont = FontDialog1->SelectedFont();
     TextColor = FontDialog1->SelectedColor();
     BuildTextLayer();
@@ -123,7 +125,7 @@ void TFrmView::N2Click() {
 void TFrmView::N3Click() {
     if (!HasTextLayer()) return;
     const std::optional<QString> text = InputText(QStringLiteral("输入文字角度"), QString::number(TextAngle));
-    if (!text) return;
+    if (!text || !HasTextLayer()) return;
     bool whole = false;
     const int angle = text->trimmed().toInt(&whole);
     if (whole) TextAngle = angle;

@@ -84,6 +84,7 @@ void TFrmView::BtnExportClick() {
     if (curItem_ < 0 || !row_) return;
     EndTextMode();
     const QString title = row_->PicName;
+    const int id = workingId_;
     QString path;
     if (AskExportPath) {
         path = AskExportPath(title);
@@ -96,7 +97,7 @@ void TFrmView::BtnExportClick() {
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().constFirst();
     }
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || workingId_ != id) return;
     QString error;
     {
         CommandScope scope(this);

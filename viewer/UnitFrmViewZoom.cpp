@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cmath>
@@ -137,6 +138,11 @@ void TFrmView::FormKeyDown(int key) {
 bool TFrmView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease) keyInHand_ = nullptr;
     auto* widget = qobject_cast<QWidget*>(watched);
+    // A window opening or closing may be a dialog or menu: the slide show follows once it is in
+    // place (a modal dialog counts as one only after its show event).
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && widget && widget->isWindow() &&
+        widget != this)
+        QTimer::singleShot(0, this, &TFrmView::FollowDialogs);
     // A key press goes to the focus widget and then up through its parents: act on it once.
     if (event->type() == QEvent::KeyPress && widget && widget->window() == this && event != keyInHand_) {
         keyInHand_ = event;

@@ -22,14 +22,6 @@
 #include <QtTest>
 
 namespace {
-// Blue with a red block at the top-left corner, so turns and flips show.
-QImage Marked(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QPainter(&image).fillRect(0, 0, 40, 40, Qt::red);
-    return image;
-}
-
 bool Reddish(QRgb p) {
     return qRed(p) > 200 && qBlue(p) < 80;
 }
@@ -40,15 +32,6 @@ bool Bluish(QRgb p) {
 
 void Select(Viewer& v, const QPainterPath& shape) {
     v.view->ImageEnView1->State().Selection.SetShape(shape);
-}
-
-// Answers the modal dialog the next command opens, once its own event loop runs.
-template <class Dialog> void AnswerDialog(std::function<void(Dialog&)> answer) {
-    QTimer::singleShot(0, [answer] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog) qFatal("no dialog open");
-        answer(*dialog);
-    });
 }
 
 QPainterPath Rect(QRect r) {

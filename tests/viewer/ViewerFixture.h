@@ -5,10 +5,32 @@
 #include "tests/browser/MainWindowFixture.h"
 #include "viewer/UnitFrmView.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <optional>
+
+// Blue with a red block at the top-left corner, so turns and flips show.
+inline QImage Marked(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QPainter(&image).fillRect(0, 0, 40, 40, Qt::red);
+    return image;
+}
+
+// Answers the modal dialog the next command opens, once its own event loop runs.
+template <class Dialog> void AnswerDialog(std::function<void(Dialog&)> answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog) qFatal("no dialog open");
+        answer(*dialog);
+    });
+}
 
 struct Viewer {
     ShownMainWindow main;
