@@ -12,6 +12,8 @@
 
 void TFrmView::BtnAddClick() {
     EndTextMode();
+    // Posted before the main window's list changes, so that it lists what was typed.
+    PostPending();
     main_.BtnAddClick();
     // No import started (cancelled dialog, busy window): nothing more to do.
     if (!main_.Busy()) return;
@@ -35,6 +37,7 @@ void TFrmView::BtnDelClick() {
 void TFrmView::BtnCopyClick() {
     if (curItem_ < 0) return;
     EndTextMode();
+    PostPending();
     main_.UnselectAll();
     SelectCurrentItem();
     main_.LastWasMove = false;
@@ -46,6 +49,7 @@ void TFrmView::BtnCopyClick() {
 
 void TFrmView::btnPasteNewClick() {
     EndTextMode();
+    PostPending();
     const int before = main_.List().Count();
     main_.BtnPasteClick();
     // The paste waits for its import; nothing new means it aborted.
@@ -55,6 +59,7 @@ void TFrmView::btnPasteNewClick() {
 }
 
 void TFrmView::WMDropFiles(const QStringList& files) {
+    PostPending();
     main_.WMDropFiles(files);
     TakeFocusedItem();
     LoadPicture();

@@ -44,6 +44,8 @@ void TFrmView::SelectCurrentItem() {
 }
 
 void TFrmView::LoadPicture() {
+    // Whatever reloads or leaves the row keeps what was typed about it.
+    PostPending();
     EndTextMode();
     // The frame on screen now is where the transition starts.
     ImageEnView1->PrepareTransition();

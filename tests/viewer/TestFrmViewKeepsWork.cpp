@@ -1,7 +1,10 @@
 // The viewer never loses or misdirects the user's work: the slide show waits for a dialog, a
 // dialog's result goes only to the picture it was opened on, and the save only into that row.
 
+#include "browser/UnitCategoryTree.h"
 #include "browser/UnitFrmMain.h"
+#include "browser/UnitFrmcm.h"
+#include "import/FrmMainImport.h"
 #include "tests/browser/BrowserLibrary.h"
 #include "tests/shell/ShowMsgRecorder.h"
 #include "tests/viewer/ViewerFixture.h"
@@ -9,6 +12,11 @@
 #include "viewer/UnitFrmRotate.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QtTest>
@@ -50,6 +58,8 @@ private slots:
 
     void slideShowWaitsForDialogs();
     void resultForAnotherPictureIsDropped();
+    void typedTitleIsKept_data();
+    void typedTitleIsKept();
 };
 
 void TestFrmViewKeepsWork::slideShowWaitsForDialogs() {
@@ -101,6 +111,50 @@ void TestFrmViewKeepsWork::resultForAnotherPictureIsDropped() {
     QVERIFY(!v.view->BtnUndo->isEnabled());
     v.view->BtnSave->trigger();
     QCOMPARE(ReadPicRow(lib.conn(), b)->WidthX, 160);
+}
+
+void TestFrmViewKeepsWork::typedTitleIsKept_data() {
+    QTest::addColumn<QString>("path");
+    for (const char* path : {"reset", "add", "paste as new", "move", "drop", "slide show"})
+        QTest::newRow(path) << QString::fromLatin1(path);
+}
+
+void TestFrmViewKeepsWork::typedTitleIsKept() {
+    QFETCH(QString, path);
+    BrowserLibrary lib;
+    const int other = AddCategory(lib.conn(), 1, QStringLiteral("other"));
+    const int a = lib.addPicture(1, "A");
+    lib.addPicture(1, "B");
+    const QString file = lib.dir.filePath(QStringLiteral("new.png"));
+    Marked(QSize(60, 40)).save(file);
+    Global->AutoSec = QStringLiteral("3");
+    Viewer v;
+    v.view->BtnProp->trigger();
+    QTest::keyClicks(v.view->EditPicName, QStringLiteral("-typed"));
+
+    if (path == QLatin1String("reset")) {
+        v.view->BtnReset->trigger();
+    } else if (path == QLatin1String("add")) {
+        TFrmMainImport::Of(v.main.form).OpenPictures = [file] { return QStringList{file}; };
+        v.view->BtnAdd->trigger();
+    } else if (path == QLatin1String("paste as new")) {
+        QGuiApplication::clipboard()->setImage(Marked(QSize(60, 40)));
+        v.view->btnPasteNew->trigger();
+    } else if (path == QLatin1String("move")) {
+        AnswerDialog<TFrmCM>([other](TFrmCM& d) {
+            d.R3->setChecked(true);
+            d.Tree1->SelectID(other);
+            d.BtnOK->click();
+        });
+        v.view->BtnCopy->trigger();
+    } else if (path == QLatin1String("drop")) {
+        v.view->WMDropFiles({file});
+    } else {
+        v.view->BtnPlay->trigger();
+        QMetaObject::invokeMethod(v.view->Timer1, "timeout");
+    }
+    v.main.waitForWalk();
+    QCOMPARE(ReadPicRow(lib.conn(), a)->PicName, QStringLiteral("A-typed"));
 }
 
 QTEST_MAIN(TestFrmViewKeepsWork)
