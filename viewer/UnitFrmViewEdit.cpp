@@ -90,8 +90,7 @@ void TFrmView::BtnResizeClick() {
     const int id = workingId_;
     TFrmResize dialog(picture, this);
     if (dialog.exec() != QDialog::Accepted || workingId_ != id) return;
-    // No undo step: undo goes back past the resize to the step before it.
-    ShowEdit(picture, dialog.Result(), false);
+    ShowEdit(picture, dialog.Result(), true);
     UpdateUndoButtons();
 }
 
@@ -144,7 +143,7 @@ void TFrmView::BtnCropClick() {
         ShowMsg(QStringLiteral("请先选中区域"));
         return;
     }
-    ShowEdit(picture, CropPicture(picture, bounds), false);
+    ShowEdit(picture, CropPicture(picture, bounds), true);
     UpdateUndoButtons();
     ImageEnView1->Deselect();
     BtnSelect[0]->setChecked(true);

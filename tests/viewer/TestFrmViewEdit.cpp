@@ -1,6 +1,6 @@
-// The viewer's picture commands on a real library: one undo step, crop and its selection, the
-// clipboard both ways, the rotate and border dialogs, and the save into the row (and a failed one
-// that keeps row and edits).
+// The viewer's picture commands on a real library: one undo step (crop and resize included), crop
+// and its selection, the clipboard both ways, the rotate and border dialogs, and the save into the
+// row (and a failed one that keeps row and edits).
 
 #include "browser/PictureCommands.h"
 #include "browser/UnitFrmMain.h"
@@ -9,6 +9,7 @@
 #include "tests/shell/ShowMsgRecorder.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/UnitFrmBorder.h"
+#include "viewer/UnitFrmResize.h"
 #include "viewer/UnitFrmRotate.h"
 
 #include <QAction>
@@ -52,7 +53,7 @@ private slots:
 
     void greyThenUndoKeepsOneStep();
     void turnsWriteOverTheStepTheyReplace();
-    void cropNeedsASelectionAndTakesNoStep();
+    void cropAndResizeTakeTheirOwnStep();
     void clipboardBothWays();
     void rotateAndBorderDialogs();
     void saveWritesTheEditIntoTheRow();
@@ -105,7 +106,7 @@ void TestFrmViewEdit::turnsWriteOverTheStepTheyReplace() {
     QVERIFY(Bluish(v.shown().pixel(1590, 10)));
 }
 
-void TestFrmViewEdit::cropNeedsASelectionAndTakesNoStep() {
+void TestFrmViewEdit::cropAndResizeTakeTheirOwnStep() {
     BrowserLibrary lib;
     lib.addPicture(1, "one", Marked(QSize(120, 80)));
     Viewer v;
@@ -118,7 +119,7 @@ void TestFrmViewEdit::cropNeedsASelectionAndTakesNoStep() {
     Select(v, Rect(QRect(10, 10, 50, 20)));
     v.view->BtnCrop->trigger();
     QCOMPARE(v.shown().size(), QSize(50, 20));
-    QVERIFY(!v.view->BtnUndo->isEnabled());
+    QVERIFY(v.view->BtnUndo->isEnabled());
     QVERIFY(v.view->ImageEnView1->State().Selection.IsEmpty());
     QVERIFY(v.view->BtnSelect[0]->isChecked());
 
@@ -126,12 +127,21 @@ void TestFrmViewEdit::cropNeedsASelectionAndTakesNoStep() {
     v.waitShown();
     QCOMPARE(v.shown(), original);
     QCOMPARE(v.view->ZoomPct, 100);
-    // Crop takes no step: undo after flip and crop goes back past both.
+    // Undo after flip and crop, or flip and resize, takes back the last step only.
     v.view->BtnFlip1->trigger();
+    const QImage flipped = v.shown();
     Select(v, Rect(QRect(0, 0, 30, 30)));
     v.view->BtnCrop->trigger();
     v.view->BtnUndo->trigger();
-    QCOMPARE(v.shown(), original);
+    QCOMPARE(v.shown(), flipped);
+    AnswerDialog<TFrmResize>([](TFrmResize& d) {
+        d.Edit1->setValue(60);
+        d.Button1Click();
+    });
+    v.view->BtnResize->trigger();
+    QCOMPARE(v.shown().size(), QSize(60, 40));
+    v.view->BtnUndo->trigger();
+    QCOMPARE(v.shown(), flipped);
 }
 
 void TestFrmViewEdit::clipboardBothWays() {
