@@ -181,6 +181,8 @@ private:
     int lastStep_ = 1; // the direction of the last move, for reading ahead
     std::optional<PicRow> row_;
     int workingId_ = 0; // the row the working copy was read from; 0 while none is shown
+    bool changed_ = false;     // the working copy differs from the stored picture
+    bool undoChanged_ = false; // ... and did so when the undo step was taken
     bool showPaused_ = false; // the slide show waits for a dialog to close
     bool rowEdited_ = false;
     bool shown_ = false;

@@ -41,7 +41,11 @@ void TFrmView::ShowEdit(const QImage& before, const QImage& edited, bool undoSte
         ShowMsg(QStringLiteral("内存不足，图片未改变"));
         return;
     }
-    if (undoStep) undo_.Take(before);
+    if (undoStep) {
+        undo_.Take(before);
+        undoChanged_ = changed_;
+    }
+    changed_ = true;
     const bool resized = edited.size() != ImageEnView1->State().PictureSize();
     ImageEnView1->ShowEdited(edited);
     if (resized) ApplyZoomMode();
@@ -175,7 +179,9 @@ void TFrmView::BtnCopyPicClick() {
 
 void TFrmView::BtnUndoClick() {
     if (!undo_.HasStep()) return;
+    const bool changed = undoChanged_;
     ShowEdit(QImage(), undo_.Restore(), false);
+    changed_ = changed;
     UpdateUndoButtons();
 }
 

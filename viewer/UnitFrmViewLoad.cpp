@@ -60,6 +60,7 @@ void TFrmView::LoadPicture() {
     row_.reset();
     rowEdited_ = false;
     workingId_ = 0;
+    changed_ = false;
     if (curItem_ < 0 || curItem_ >= main_.List().Count()) {
         curItem_ = -1;
         BtnPrv->setEnabled(false);

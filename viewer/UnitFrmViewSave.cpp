@@ -20,7 +20,10 @@ void TFrmView::BtnSaveClick() {
     if (ImageEnView1->State().LayerCount() > 1) {
         ImageEnView1->State().MergeLayers();
         LeaveTextTool();
+        changed_ = true;
     }
+    // An unchanged picture keeps its stored stream: saving it again would only lose detail.
+    if (!changed_) return;
     const int id = workingId_;
     EditedSave saved;
     {
@@ -31,6 +34,7 @@ void TFrmView::BtnSaveClick() {
         ShowMsg(QStringLiteral("保存失败：") + saved.error);
         return;
     }
+    changed_ = false;
     undo_.Drop();
     ImageEnView1->Deselect();
     UpdateUndoButtons();

@@ -60,6 +60,7 @@ private slots:
     void resultForAnotherPictureIsDropped();
     void typedTitleIsKept_data();
     void typedTitleIsKept();
+    void saveWithoutChangeKeepsTheStoredPicture();
 };
 
 void TestFrmViewKeepsWork::slideShowWaitsForDialogs() {
@@ -98,6 +99,7 @@ void TestFrmViewKeepsWork::resultForAnotherPictureIsDropped() {
     BrowserLibrary lib;
     lib.addPicture(1, "A", Marked(QSize(300, 200)));
     const int b = lib.addPicture(1, "B", QSize(160, 120), Qt::green);
+    const QByteArray bBefore = StoredData(lib, b);
     Viewer v;
     // Whatever moves the viewer while the dialog is open, its result belongs to A only.
     AnswerDialog<TFrmResize>([&](TFrmResize& d) {
@@ -110,7 +112,7 @@ void TestFrmViewKeepsWork::resultForAnotherPictureIsDropped() {
     QCOMPARE(v.shown().size(), QSize(160, 120));
     QVERIFY(!v.view->BtnUndo->isEnabled());
     v.view->BtnSave->trigger();
-    QCOMPARE(ReadPicRow(lib.conn(), b)->WidthX, 160);
+    QCOMPARE(StoredData(lib, b), bBefore);
 }
 
 void TestFrmViewKeepsWork::typedTitleIsKept_data() {
@@ -155,6 +157,34 @@ void TestFrmViewKeepsWork::typedTitleIsKept() {
     }
     v.main.waitForWalk();
     QCOMPARE(ReadPicRow(lib.conn(), a)->PicName, QStringLiteral("A-typed"));
+}
+
+void TestFrmViewKeepsWork::saveWithoutChangeKeepsTheStoredPicture() {
+    BrowserLibrary lib;
+    const int id = lib.addPicture(1, "A", Marked(QSize(120, 80)), QStringLiteral("99.9"));
+    lib.setColumn(id, "ModifyDate", QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+    const PicRow before = *ReadPicRow(lib.conn(), id);
+    const PicBlobs blobs = *ReadPicBlobs(lib.conn(), id);
+    Viewer v;
+    v.view->BtnProp->trigger();
+    QTest::keyClicks(v.view->EditPicName, QStringLiteral("-typed"));
+    v.view->BtnSave->trigger();
+    // An edit taken back by undo leaves the picture unchanged too.
+    v.view->BtnGray->trigger();
+    v.view->BtnUndo->trigger();
+    v.view->BtnSave->trigger();
+    QVERIFY(shown->messages.isEmpty());
+    const PicRow after = *ReadPicRow(lib.conn(), id);
+    QCOMPARE(after.PicName, QStringLiteral("A-typed"));
+    QCOMPARE(ReadPicBlobs(lib.conn(), id)->PicData, blobs.PicData);
+    QCOMPARE(ReadPicBlobs(lib.conn(), id)->SmallPic, blobs.SmallPic);
+    QCOMPARE(after.ModifyDate, before.ModifyDate);
+    QCOMPARE(after.SizeX, before.SizeX);
+    QCOMPARE(QSize(after.WidthX, after.HeightX), QSize(before.WidthX, before.HeightX));
+    // The first real change is saved.
+    v.view->BtnFlip1->trigger();
+    v.view->BtnSave->trigger();
+    QVERIFY(ReadPicBlobs(lib.conn(), id)->PicData != blobs.PicData);
 }
 
 QTEST_MAIN(TestFrmViewKeepsWork)
