@@ -65,6 +65,8 @@ public:
     std::function<QString(const QString& title)> AskExportPath;
     // Custom zoom: the value confirmed, nothing when cancelled.
     std::function<std::optional<double>(int zoomPct)> AskCustomZoom;
+    // Decodes a stand-in's picture in full, on a worker thread.
+    std::function<DecodedPicture(const QByteArray& standInJpeg)> DecodeFull = DecodeFullPicture;
 
     // State named as the window's design names it.
     int CurIndex = -1;
@@ -159,7 +161,11 @@ private:
     void FollowDialogs();
     int ZoomPctFor(const QString& mode) const;
     void restoreZoomItem();
-    bool HasPicture() const;
+    // A picture to work on: shown, and whole (waits for the full decode; false when it failed).
+    bool HasPicture();
+    // The full decode of the stand-in failed: the commands that need the whole picture are off.
+    void FullDecodeFailed();
+    void EnablePictureCommands(bool enabled);
     QImage SelectionMask() const;
     // Shows an edit's result as the working copy, after keeping `before` as the undo step when
     // asked; a picture that could not be made (no memory) is reported and changes nothing.
@@ -181,6 +187,7 @@ private:
     int lastStep_ = 1; // the direction of the last move, for reading ahead
     std::optional<PicRow> row_;
     int workingId_ = 0; // the row the working copy was read from; 0 while none is shown
+    bool fullFailed_ = false;  // the shown stand-in could not be decoded in full
     bool changed_ = false;     // the working copy differs from the stored picture
     bool undoChanged_ = false; // ... and did so when the undo step was taken
     bool showPaused_ = false; // the slide show waits for a dialog to close

@@ -27,8 +27,10 @@ QSize PreviewDialogSize(const QWidget* window) {
 }
 } // namespace
 
-bool TFrmView::HasPicture() const {
-    return curItem_ >= 0 && !ImageEnView1->State().IsEmpty();
+bool TFrmView::HasPicture() {
+    if (curItem_ < 0 || ImageEnView1->State().IsEmpty()) return false;
+    WorkingCopy();
+    return !fullFailed_;
 }
 
 QImage TFrmView::SelectionMask() const {

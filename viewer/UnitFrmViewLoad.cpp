@@ -61,6 +61,8 @@ void TFrmView::LoadPicture() {
     rowEdited_ = false;
     workingId_ = 0;
     changed_ = false;
+    fullFailed_ = false;
+    EnablePictureCommands(true);
     if (curItem_ < 0 || curItem_ >= main_.List().Count()) {
         curItem_ = -1;
         BtnPrv->setEnabled(false);
@@ -132,7 +134,7 @@ void TFrmView::ApplyZoomMode() {
 void TFrmView::StartFullDecode() {
     if (fullPending_.isEmpty()) return;
     fullDecode_->setFuture(
-        QtConcurrent::run([jpeg = std::exchange(fullPending_, {})] { return DecodeFullPicture(jpeg); }));
+        QtConcurrent::run([decode = DecodeFull, jpeg = std::exchange(fullPending_, {})] { return decode(jpeg); }));
 }
 
 void TFrmView::FullPictureReady() {
@@ -146,7 +148,25 @@ void TFrmView::PlaceFullPicture() {
     // The finished decode lets go of the picture: kept there, it would outlive the working copy
     // and its undo step as a third full-size picture.
     fullDecode_->setFuture(QFuture<DecodedPicture>());
-    if (full.ok()) ImageEnView1->ReplaceStandIn(full.image);
+    if (full.ok())
+        ImageEnView1->ReplaceStandIn(full.image);
+    else
+        FullDecodeFailed();
+}
+
+void TFrmView::FullDecodeFailed() {
+    fullFailed_ = true;
+    EnablePictureCommands(false);
+    // The reduced decode read every block already: what the whole picture lacked was memory.
+    ShowMsg(QStringLiteral("内存不足 请减少缩放大小"));
+}
+
+void TFrmView::EnablePictureCommands(bool enabled) {
+    // Edited, exported, printed or saved, the stand-in would pass for the picture at its reduced size.
+    for (QAction* command : {BtnExport, BtnPrview, BtnCopyPic, BtnPaste, BtnRLeft, BtnRRight, BtnRotate,
+                             BtnFlip1, BtnFlip2, BtnResize, BtnBorder, BtnContrast, BtnGray, BtnBW, BtnColor,
+                             btnEffect, BtnCrop, BtnText, BtnSave})
+        command->setEnabled(enabled);
 }
 
 QImage TFrmView::WorkingCopy() {

@@ -62,7 +62,7 @@ void TFrmView::TimerHelpTimer() {
 }
 
 void TFrmView::BtnPrviewClick() {
-    if (curItem_ < 0) return;
+    if (!HasPicture()) return;
     EndTextMode();
     const QImage picture = WorkingCopy();
     QPrinter printer(QPrinter::HighResolution);
@@ -81,7 +81,7 @@ void TFrmView::BtnPrviewClick() {
 }
 
 void TFrmView::BtnExportClick() {
-    if (curItem_ < 0 || !row_) return;
+    if (!HasPicture() || !row_) return;
     EndTextMode();
     const QString title = row_->PicName;
     const int id = workingId_;

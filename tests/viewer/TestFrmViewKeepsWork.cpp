@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QtTest>
@@ -61,6 +62,7 @@ private slots:
     void typedTitleIsKept_data();
     void typedTitleIsKept();
     void saveWithoutChangeKeepsTheStoredPicture();
+    void failedFullDecodeStopsTheCommands();
 };
 
 void TestFrmViewKeepsWork::slideShowWaitsForDialogs() {
@@ -185,6 +187,37 @@ void TestFrmViewKeepsWork::saveWithoutChangeKeepsTheStoredPicture() {
     v.view->BtnFlip1->trigger();
     v.view->BtnSave->trigger();
     QVERIFY(ReadPicBlobs(lib.conn(), id)->PicData != blobs.PicData);
+}
+
+void TestFrmViewKeepsWork::failedFullDecodeStopsTheCommands() {
+    BrowserLibrary lib;
+    lib.addPicture(1, "A", Marked(QSize(1600, 1200)));
+    const int b = lib.addPicture(1, "B", Marked(QSize(1600, 1200)));
+    const QByteArray bBefore = StoredData(lib, b);
+    QSettings(lib.prefsFile(), QSettings::IniFormat).setValue("Zoom", "FIT");
+    Viewer v;
+    v.view->DecodeFull = [](const QByteArray&) {
+        DecodedPicture failed;
+        failed.error = QStringLiteral("not enough memory for the picture");
+        return failed;
+    };
+    v.view->BtnShowClick(v.view->BtnNext);
+    QVERIFY(v.view->ImageEnView1->State().IsStandIn());
+    v.view->BtnGray->trigger();
+    QCOMPARE(shown->messages, QStringList{QStringLiteral("内存不足 请减少缩放大小")});
+    for (QAction* command : {v.view->BtnGray, v.view->BtnRotate, v.view->BtnCrop, v.view->BtnExport,
+                             v.view->BtnPrview, v.view->BtnSave})
+        QVERIFY2(!command->isEnabled(), qPrintable(command->text()));
+    const QRgb corner = v.view->ImageEnView1->State().Picture().pixel(1, 1);
+    QVERIFY(qRed(corner) > 200 && qGreen(corner) < 80); // not made grey
+    v.view->BtnSaveClick(); // even when called, the stand-in is not saved
+    QCOMPARE(StoredData(lib, b), bBefore);
+    QCOMPARE(shown->messages.size(), 1);
+    // The next picture is whole again, and so are its commands.
+    v.view->DecodeFull = DecodeFullPicture;
+    v.view->BtnShowClick(v.view->BtnNext);
+    QVERIFY(v.view->BtnSave->isEnabled());
+    QCOMPARE(v.shown().size(), QSize(1600, 1200));
 }
 
 QTEST_MAIN(TestFrmViewKeepsWork)
