@@ -127,6 +127,8 @@ void PictureView::SetScrollBarsShown(bool shown) {
 
 void PictureView::viewChanged() {
     if (syncing_) return;
+    // The run's last frame shows the view as it was: a new zoom or size ends it at once.
+    FinishTransition();
     syncScrollBars();
     viewport()->update();
     emit ViewChanged();
@@ -171,11 +173,16 @@ QImage PictureView::RenderFrame() const {
 
 void PictureView::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
+    const bool wasRunning = player_.Running();
+    const QImage* frame = wasRunning ? &player_.FrameAt(clock_.elapsed()) : nullptr;
     if (player_.Running()) {
-        const QImage& frame = player_.FrameAt(clock_.elapsed());
-        p.drawImage(0, 0, frame);
-        if (!player_.Running()) frameTimer_->stop();
+        p.drawImage(0, 0, *frame);
     } else {
+        if (wasRunning) {
+            // The run is over: the view itself, on the whole of it, not the run's last frame.
+            frameTimer_->stop();
+            if (event->rect() != viewport()->rect()) viewport()->update();
+        }
         painter_.Paint(p, state_, event->rect());
         paintOverlay(p);
     }

@@ -53,6 +53,7 @@ private slots:
     void zoomPreferences_data();
     void zoomPreferences();
     void fittedStandInIsCompleted();
+    void zoomOrSizeChangeEndsTheTransition();
     void fullScreenAndDoubleClick();
     void remarkEditIsStoredAsTyped();
     void linkRowShowsItsHoldersPicture();
@@ -209,6 +210,31 @@ void TestFrmView::fittedStandInIsCompleted() {
     QTRY_VERIFY_WITH_TIMEOUT(!state.IsStandIn(), 10000);
     QCOMPARE(state.Picture().size(), QSize(1600, 1200));
     QVERIFY(qBlue(state.Picture().pixel(800, 600)) > 200);
+}
+
+// The transition's frames show the view as it was when it started: a new zoom or size must reach
+// the screen at once, on the whole view.
+void TestFrmView::zoomOrSizeChangeEndsTheTransition() {
+    BrowserLibrary lib;
+    lib.addPicture(1, "one", QSize(900, 700), Qt::blue);
+    lib.addPicture(1, "two", QSize(900, 700), Qt::red);
+    WriteZoomPrefs(lib, "ACT", "1");
+    Global->AutoSec = QStringLiteral("30");
+    Viewer v;
+    PictureView& view = *v.view->ImageEnView1;
+    auto shownNow = [&] { return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    v.view->BtnShowClick(v.view->BtnNext);
+    QVERIFY(view.TransitionRunning());
+    v.view->ZMXClick(v.view->ZMX[11]);
+    QVERIFY(!view.TransitionRunning());
+    QCOMPARE(shownNow(), view.RenderFrame());
+
+    v.view->BtnShowClick(v.view->BtnNext);
+    QVERIFY(view.TransitionRunning());
+    v.view->resize(800, 600);
+    QVERIFY(!view.TransitionRunning());
+    QCOMPARE(shownNow().size(), QSize(view.viewport()->size()));
+    QCOMPARE(shownNow(), view.RenderFrame());
 }
 
 void TestFrmView::fullScreenAndDoubleClick() {
