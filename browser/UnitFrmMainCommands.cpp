@@ -2,26 +2,22 @@
 // on rows is in PictureCommands; these handlers gather the IDs and update the list.
 
 #include "browser/CommandScope.h"
+#include "browser/ExportDialog.h"
 #include "browser/PictureCommands.h"
 #include "browser/UnitFrmMain.h"
 #include "browser/UnitFrmcm.h"
 #include "shell/FailureText.h"
 #include "shell/ShowMsg.h"
-#include "store/SafeFileName.h"
 #include "store/UnitDM.h"
 
 #include <QClipboard>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QTimer>
 
 namespace {
-// Remembered for the next folder chooser and save dialog of this run.
-QString lastExportFolder;
-
 // Makes the item of `id` the only selected and focused one; item 0 when it is not in the list.
 void focusItem(TFrmMain& window, int id) {
     const int count = window.List().Count();
@@ -30,22 +26,6 @@ void focusItem(TFrmMain& window, int id) {
     window.SelectItem(index >= 0 ? index : 0);
 }
 
-// The save dialog of one picture: the export formats, ".jpg" when the name has no extension (or
-// that of the chosen format).
-QString askExportPath(QWidget* parent, const QString& title) {
-    QFileDialog dialog(parent, QStringLiteral("导出"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(ExportFilters());
-    dialog.setDefaultSuffix(QStringLiteral("jpg"));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        const qsizetype star = filter.lastIndexOf(QLatin1String("*."));
-        if (star >= 0) dialog.setDefaultSuffix(filter.mid(star + 2).chopped(1));
-    });
-    if (!lastExportFolder.isEmpty()) dialog.setDirectory(lastExportFolder);
-    dialog.selectFile(SafeFileName(title));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    return dialog.selectedFiles().constFirst();
-}
 } // namespace
 
 void TFrmMain::BtnDelClick() {
@@ -128,9 +108,8 @@ void TFrmMain::BtnExportClick() {
     if (ids.isEmpty()) return;
     if (ids.size() == 1) {
         const int index = List().IndexOf(ids.constFirst());
-        const QString path = askExportPath(this, List().Row(index).PicName);
+        const QString path = AskExportPath(this, List().Row(index).PicName);
         if (path.isEmpty()) return;
-        lastExportFolder = QFileInfo(path).absolutePath();
         QString error;
         {
             CommandScope scope(this);
@@ -143,10 +122,8 @@ void TFrmMain::BtnExportClick() {
         if (!error.isEmpty()) ShowMsg(QStringLiteral("导出失败：%1").arg(error));
         return;
     }
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("选择文件夹"), lastExportFolder);
+    const QString folder = AskExportFolder(this);
     if (folder.isEmpty()) return;
-    lastExportFolder = folder;
     // A step at a time, with progress, like the other commands over the selection.
     ExportResult result;
     const QDir dir(QFileInfo(folder).absoluteFilePath());

@@ -1,17 +1,16 @@
 // The mouse tools and the view commands: navigator, ruler, help bar, print preview, export, back.
 
 #include "browser/CommandScope.h"
+#include "browser/ExportDialog.h"
 #include "browser/PictureCommands.h"
-#include "pictureview/PictureView.h"
 #include "codecs/PictureWriter.h"
+#include "pictureview/PictureView.h"
 #include "shell/ShowMsg.h"
-#include "store/SafeFileName.h"
 #include "viewer/RulerBox.h"
 #include "viewer/UnitFrmNav.h"
 #include "viewer/UnitFrmView.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -85,18 +84,7 @@ void TFrmView::BtnExportClick() {
     EndTextMode();
     const QString title = row_->PicName;
     const int id = workingId_;
-    QString path;
-    if (AskExportPath) {
-        path = AskExportPath(title);
-    } else {
-        QFileDialog dialog(this, QStringLiteral("导出"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters(ExportFilters());
-        dialog.setDefaultSuffix(QStringLiteral("jpg"));
-        dialog.selectFile(SafeFileName(title));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            path = dialog.selectedFiles().constFirst();
-    }
+    const QString path = AskExportPath ? AskExportPath(title) : ::AskExportPath(this, title);
     if (path.isEmpty() || workingId_ != id) return;
     QString error;
     {

@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -59,6 +61,7 @@ private slots:
     void linkRowShowsItsHoldersPicture();
     void deletingTheLastPictureBlanksTheView();
     void exportWritesTheCurrentState();
+    void exportDialogTypeAndFolder();
     void sizeChangeKeepsEdits();
     void comboEffectListsEveryKind();
     void everyButtonOnItsBar_data();
@@ -323,6 +326,38 @@ void TestFrmView::exportWritesTheCurrentState() {
         QVERIFY2(qGreen(written.pixel(32, 24)) > 200 && qBlue(written.pixel(32, 24)) < 60, name);
     }
     QCOMPARE(ReadPicData(lib.conn(), *ReadPicRow(lib.conn(), id)).value(), before);
+    QVERIFY(shown->messages.isEmpty());
+}
+
+// The shared save dialog: the chosen type decides the format of a name typed without one, and the
+// next export starts in the folder of the last.
+void TestFrmView::exportDialogTypeAndFolder() {
+    BrowserLibrary lib;
+    lib.addPicture(1, "one", QSize(64, 48), Qt::blue);
+    Viewer v;
+    QTemporaryDir out;
+    AnswerDialog<QFileDialog>([&](QFileDialog& d) {
+        auto* types = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        const int png = types->findText(QStringLiteral("png"), Qt::MatchContains);
+        types->setCurrentIndex(png);
+        emit types->activated(png); // as the user's choice
+        emit types->textActivated(types->itemText(png));
+        d.setDirectory(out.path());
+        d.selectFile(QStringLiteral("picture"));
+        QMetaObject::invokeMethod(&d, "accept");
+    });
+    v.view->BtnExport->trigger();
+    QImageReader written(out.filePath(QStringLiteral("picture.png")));
+    QCOMPARE(written.format(), QByteArray("png"));
+    QCOMPARE(written.size(), QSize(64, 48));
+    QString offered;
+    AnswerDialog<QFileDialog>([&](QFileDialog& d) {
+        offered = d.directory().absolutePath();
+        d.reject();
+    });
+    v.view->BtnExport->trigger();
+    QCOMPARE(offered, QDir(out.path()).absolutePath());
     QVERIFY(shown->messages.isEmpty());
 }
 
