@@ -308,13 +308,7 @@ void TFrmView::FormCreate() {
     setWindowTitle(AppTitle);
     setAcceptDrops(true);
     ZoomMode = ZoomModeFromStored(ReadRegStr(QStringLiteral("Zoom")));
-    if (ZoomMode == QLatin1String("FIT"))
-        ZMX[11]->setChecked(true);
-    else if (ZoomMode == QLatin1String("ACT"))
-        ZMX[10]->setChecked(true);
-    else
-        for (QAction* item : ZMX)
-            if (item->text() == ZoomMode + '%') item->setChecked(true);
+    MarkZoomItem();
     TakeFocusedItem();
     NavWindow = new TFrmNav(this);
     NavWindow->AttachTo(ImageEnView1);

@@ -160,7 +160,8 @@ private:
     // Pauses the slide show while a dialog or menu is open and resumes it after.
     void FollowDialogs();
     int ZoomPctFor(const QString& mode) const;
-    void restoreZoomItem();
+    // Marks the zoom menu's item of the zoom mode in force.
+    void MarkZoomItem();
     // A picture to work on: shown, and whole (waits for the full decode; false when it failed).
     bool HasPicture();
     // The full decode of the stand-in failed: the commands that need the whole picture are off.
@@ -203,7 +204,6 @@ private:
     PictureAhead ahead_;
     QTimer* aheadTimer_ = nullptr;
     QMenu* zoomMenu_ = nullptr;
-    QAction* chosenZoomItem_ = nullptr;
     const QEvent* keyInHand_ = nullptr; // the key press being handed up the parents
     int helpOpacity_ = 0;
     UndoStep undo_;

@@ -25,7 +25,8 @@ void TFrmView::SetCustomZoom(int pct) {
 }
 
 void TFrmView::ZMXClick(QAction* sender) {
-    if (curItem_ < 0) return;
+    // The menu has moved its mark to the item clicked; it goes back unless that item takes effect.
+    if (curItem_ < 0) return MarkZoomItem();
     if (sender == ZMX[11]) {
         ZoomMode = QStringLiteral("FIT");
         ZoomPct = int(ImageEnView1->Fit());
@@ -36,7 +37,7 @@ void TFrmView::ZMXClick(QAction* sender) {
     } else if (sender == ZMX[12]) {
         const std::optional<double> value =
             AskCustomZoom ? AskCustomZoom(ZoomPct) : TFrmScale::Ask(this, ZoomPct);
-        if (!value || !(*value > 0)) return restoreZoomItem(); // the item chosen before stays chosen
+        if (!value || !(*value > 0)) return MarkZoomItem();
         SetCustomZoom(int(std::trunc(*value)));
         ImageEnView1->SetZoom(ZoomPct);
     } else {
@@ -45,18 +46,23 @@ void TFrmView::ZMXClick(QAction* sender) {
         ImageEnView1->SetZoom(ZoomPct);
     }
     ShowZoomPct();
-    sender->setChecked(true);
-    chosenZoomItem_ = sender;
+    MarkZoomItem();
 }
 
-void TFrmView::restoreZoomItem() {
-    if (chosenZoomItem_) chosenZoomItem_->setChecked(true);
+void TFrmView::MarkZoomItem() {
+    QAction* item = ZMX[10];
+    if (ZoomMode == QLatin1String("FIT"))
+        item = ZMX[11];
+    else if (ZoomMode == QLatin1String("CST"))
+        item = ZMX[12];
+    for (int i = 0; i < 10; ++i)
+        if (ZMX[size_t(i)]->text() == ZoomMode + '%') item = ZMX[size_t(i)];
+    item->setChecked(true);
 }
 
 void TFrmView::BtnZoomClick(QObject* sender) {
     if (curItem_ < 0) return;
     SetCustomZoom(StepZoom(ZoomPct, sender == BtnZoomIn));
-    chosenZoomItem_ = ZMX[12];
     // At 0 % the view keeps its last zoom; only the figure shows 0.
     ImageEnView1->SetZoom(ZoomPct);
     ShowZoomPct();
@@ -65,14 +71,12 @@ void TFrmView::BtnZoomClick(QObject* sender) {
 void TFrmView::ImageEnView1ZoomIn(double zoom) {
     ImageEnView1->viewport()->setCursor(QCursor(Qt::PointingHandCursor));
     SetCustomZoom(int(std::trunc(zoom)));
-    chosenZoomItem_ = ZMX[12];
     ShowZoomPct();
 }
 
 void TFrmView::ImageEnView1ZoomOut(double zoom) {
     ImageEnView1->viewport()->setCursor(QCursor(Qt::PointingHandCursor));
     SetCustomZoom(int(std::trunc(zoom)));
-    chosenZoomItem_ = ZMX[12];
     ShowZoomPct();
 }
 

@@ -52,6 +52,7 @@ private slots:
     void oneItemDisablesNavigation();
     void slideShowFollowsAuto();
     void zoomStepsAndCustomZoom();
+    void zoomMenuMarksTheZoomInForce();
     void zoomPreferences_data();
     void zoomPreferences();
     void fittedStandInIsCompleted();
@@ -161,6 +162,19 @@ void TestFrmView::zoomStepsAndCustomZoom() {
     QCOMPARE(v.view->ZoomMode, QStringLiteral("CST"));
     v.view->close();
     QCOMPARE(StoredPref(lib, "Zoom"), QStringLiteral("ACT"));
+}
+
+void TestFrmView::zoomMenuMarksTheZoomInForce() {
+    BrowserLibrary lib;
+    lib.addPicture(1, "one");
+    Viewer v;
+    v.view->AskCustomZoom = [](int) -> std::optional<double> { return std::nullopt; };
+    v.view->ZMX[12]->trigger(); // cancelled on a fresh start
+    QVERIFY(v.view->ZMX[10]->isChecked());
+    v.view->BtnDelClick();
+    v.view->ZMX[3]->trigger(); // no picture: nothing changes
+    QVERIFY(v.view->ZMX[10]->isChecked());
+    QCOMPARE(v.view->ZoomMode, QStringLiteral("ACT"));
 }
 
 void TestFrmView::zoomPreferences_data() {
