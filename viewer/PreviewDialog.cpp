@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // The previews work on a copy no larger than this, so that every change shows at once.
 constexpr int PreviewSide = 240;
@@ -76,9 +78,30 @@ bool PreviewDialog::LockPreview() const {
 
 void PreviewDialog::AddPage(const QString& title, QWidget* controls, PageOperation operation,
                             PageResultSize resultSize) {
-    operations_.push_back(std::move(operation));
-    resultSizes_.push_back(std::move(resultSize));
+    std::vector<std::pair<QSpinBox*, int>> boxes;
+    for (QSpinBox* box : controls->findChildren<QSpinBox*>())
+        boxes.emplace_back(box, box->value());
+    std::vector<std::pair<QComboBox*, int>> lists;
+    for (QComboBox* list : controls->findChildren<QComboBox*>())
+        lists.emplace_back(list, list->currentIndex());
+    auto changed = [boxes, lists] {
+        return std::any_of(boxes.begin(), boxes.end(), [](auto& b) { return b.first->value() != b.second; }) ||
+               std::any_of(lists.begin(), lists.end(),
+                           [](auto& l) { return l.first->currentIndex() != l.second; });
+    };
+    operations_.push_back({std::move(operation), changed, std::move(resultSize)});
     pages_->addTab(controls, title);
+}
+
+QImage PreviewDialog::Applied(const QImage& picture, const QImage& mask) const {
+    QImage out = picture;
+    for (size_t i = 0; i < operations_.size() && !out.isNull(); ++i)
+        if (applies(i)) out = operations_[i].operation(out, mask);
+    return out;
+}
+
+bool PreviewDialog::applies(size_t page) const {
+    return int(page) == pages_->currentIndex() || operations_[page].changed();
 }
 
 QWidget* PreviewDialog::NewPage(QFormLayout*& form) {
@@ -102,19 +125,19 @@ void PreviewDialog::SettingsChanged() {
 }
 
 void PreviewDialog::RefreshPreview() {
-    const int page = pages_->currentIndex();
-    if (page < 0 || page >= int(operations_.size())) return;
-    const QImage shown = operations_[size_t(page)](small_, smallMask_);
+    if (operations_.empty()) return;
+    const QImage shown = Applied(small_, smallMask_);
     // At the scale of the picture beside it, so the two compare.
     after_->setPixmap(QPixmap::fromImage(shown));
 }
 
 void PreviewDialog::accept() {
-    const int page = pages_->currentIndex();
-    if (page < 0 || page >= int(operations_.size())) return QDialog::reject();
-    if (const PageResultSize& size = resultSizes_[size_t(page)]; size && RefuseTooLarge(size(picture_.size())))
-        return;
-    result_ = operations_[size_t(page)](picture_, mask_);
+    if (operations_.empty()) return QDialog::reject();
+    QSize size = picture_.size();
+    for (size_t i = 0; i < operations_.size(); ++i)
+        if (applies(i) && operations_[i].resultSize) size = operations_[i].resultSize(size);
+    if (RefuseTooLarge(size)) return;
+    result_ = Applied(picture_, mask_);
     if (result_.isNull()) {
         ShowMsg(QStringLiteral("内存不足，图片未改变"));
         return;

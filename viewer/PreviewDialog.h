@@ -1,8 +1,9 @@
 #pragma once
 // The frame the colour and effect dialogs share: pages of settings, the picture as handed over and
 // the result side by side, the "锁定预览" (lock preview) box, OK and cancel. Each page turns its
-// settings into one core operation; the dialog previews it on a small copy and, on OK, runs it
-// on the whole picture.
+// settings into one core operation. What the dialog previews on a small copy and, on OK, runs on
+// the whole picture is every page whose settings the user changed, in page order, together with
+// the page shown: a change made on one page is not dropped by a look at another.
 
 #include <QDialog>
 #include <QImage>
@@ -27,7 +28,7 @@ public:
     // `mask` as the operations take it (null: the whole picture). `lockPreview`: the box's state.
     PreviewDialog(const QImage& picture, const QImage& mask, bool lockPreview, QWidget* parent = nullptr);
 
-    // The whole picture through the current page's operation; valid after OK.
+    // The whole picture through the pages' operations; valid after OK.
     QImage Result() const { return result_; }
     bool LockPreview() const;
     // Runs the current page on the whole picture; stays open when that found no memory or its
@@ -46,13 +47,21 @@ protected:
     QComboBox* Watched(QComboBox* box);
 
 private:
+    struct Page {
+        PageOperation operation;
+        std::function<bool()> changed; // its settings differ from those it started with
+        PageResultSize resultSize;     // empty: the operation keeps the picture's size
+    };
+    // Whether the page applies: the one shown, or one whose settings were changed.
+    bool applies(size_t page) const;
     void RefreshPreview();
+    // `picture` through the shown page and every changed one; null when memory ran out.
+    QImage Applied(const QImage& picture, const QImage& mask) const;
 
     QImage picture_, mask_;
     QImage small_, smallMask_; // what the preview works on
     QImage result_;
-    std::vector<PageOperation> operations_;
-    std::vector<PageResultSize> resultSizes_;
+    std::vector<Page> operations_;
     QTabWidget* pages_;
     QLabel* before_;
     QLabel* after_;

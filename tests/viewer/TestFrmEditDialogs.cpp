@@ -1,5 +1,5 @@
-// The editing dialogs. Colour and effect: live preview behind the lock box, OK runs the page's
-// operation on the whole picture (in the selection), cancel hands nothing back. Resize: previews
+// The editing dialogs. Colour and effect: live preview behind the lock box, OK runs the changed
+// pages' operations on the whole picture (in the selection), cancel hands nothing back. Resize: previews
 // resample the result further, reset starts again, OK resamples. Rotate: the preview turns the
 // picture as handed over. Border: a double-click on a colour confirms it.
 
@@ -53,6 +53,7 @@ class TestFrmEditDialogs : public QObject {
 private slots:
     void previewFollowsTheLockBox();
     void okRunsThePageInTheSelection();
+    void everyChangedPageIsApplied();
     void effectPagesAndCancel();
     void resizePreviewsResampleTheResult();
     void rotatePreviewTurnsThePicture();
@@ -85,6 +86,22 @@ void TestFrmEditDialogs::okRunsThePageInTheSelection() {
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.Result(), AdjustRgb(Pattern(), 0, 0, -50, mask));
     QCOMPARE(dialog.Result().pixel(0, 0), Pattern().pixel(0, 0));
+}
+
+// Brightness set on one page stays when the user goes on to another: the preview shows both, and
+// OK applies both.
+void TestFrmEditDialogs::everyChangedPageIsApplied() {
+    TFrmColor dialog(Pattern(), QImage(), true);
+    ShowPage(dialog, QStringLiteral("对比度"));
+    Boxes(dialog).at(1)->setValue(50);
+    ShowPage(dialog, "HSL");
+    Boxes(dialog).at(1)->setValue(-100);
+    TFrmColor hslOnly(Pattern(), QImage(), true);
+    ShowPage(hslOnly, "HSL");
+    Boxes(hslOnly).at(1)->setValue(-100);
+    QVERIFY(ResultPreview(dialog) != ResultPreview(hslOnly));
+    dialog.accept();
+    QCOMPARE(dialog.Result(), AdjustHsl(AdjustContrastBrightness(Pattern(), 0, 50, QImage()), 0, -100, 0, QImage()));
 }
 
 void TestFrmEditDialogs::effectPagesAndCancel() {
