@@ -85,11 +85,6 @@ QImage MakeThumbnail(const QImage& picture) {
     return OnWhiteSquare(Stretched(picture, rect.width(), rect.height()), rect.Left, rect.Top);
 }
 
-QImage MakeViewerThumbnail(const QImage& picture) {
-    if (picture.isNull()) return WhiteSquare();
-    return OnWhiteSquare(Stretched(picture, ThumbSide, ThumbSide), 0, 0);
-}
-
 QString ColorXText(int samplesPerPixel, int bitsPerSample) {
     const int depth = samplesPerPixel * bitsPerSample;
     // The colour count of 31 bits and more does not fit the 32-bit number it was written with.
@@ -148,7 +143,7 @@ EncodedPicture EncodeEditedPicture(const QImage& picture, const QString& picKey,
     // The stored sizes are what the stored stream says, read back from its header.
     const JpegHeader header = ReadJpegHeader(jpeg.data);
     if (!header.ok()) return Failed(header.error);
-    return Sealed(jpeg.data, QSize(header.info.width, header.info.height), MakeViewerThumbnail(opaque), picKey);
+    return Sealed(jpeg.data, QSize(header.info.width, header.info.height), MakeThumbnail(opaque), picKey);
 }
 
 StoredImage DecodeStoredPicture(const QByteArray& stored, const QString& picKey, QSize cover) {

@@ -18,8 +18,6 @@ constexpr int ThumbQuality = 90;
 // 100 x 100 white, the picture drawn into FitRect mode 0 with rows and columns dropped or
 // repeated (no smoothing). A null picture gives the white square.
 QImage MakeThumbnail(const QImage& picture);
-// The viewer's save: stretched over the whole square, proportions not kept.
-QImage MakeViewerThumbnail(const QImage& picture);
 
 // "256(8B)", "16777216(24B)", "真彩色(32B)" for four samples of 8 bits; depths of 31 bits and
 // more, whose colour count would not fit, read "真彩色(48B)" and the like.
@@ -60,8 +58,9 @@ EncodedPicture EncodePicture(QImage picture, const SizeLimit& limit, const QStri
 // stored at its own size; shrunk pictures are written in YCbCr at 90.
 EncodedPicture EncodeJpegSource(const QByteArray& jpegBytes, const SizeLimit& limit, const QString& picKey);
 // The viewer's save: quality 80 at its own size (a 1-bit picture widened to 24 bits), the size read
-// back from that stream, the thumbnail stretched over the square. The picture is in sRGB, as shown;
-// it is stored in the profile's colour space, with the metadata of the picture it was edited from.
+// back from that stream, the thumbnail letterboxed as the import makes it. The picture is in sRGB,
+// as shown; it is stored in the profile's colour space, with the metadata of the picture it was
+// edited from.
 EncodedPicture EncodeEditedPicture(const QImage& picture, const QString& picKey,
                                    const PhotoMetadata& metadata = {});
 

@@ -14,7 +14,7 @@ struct EditedSave {
 };
 
 // Encodes the picture (in sRGB, as shown) at quality 80 with the EXIF block and profile of the
-// picture the row holds, makes the thumbnail stretched over the square at 90, enciphers both and
+// picture the row holds, makes the thumbnail as the import does at 90, enciphers both and
 // writes PicData, SmallPic, LinkID = 0, WidthX, HeightX, ModifyDate = `now` and SizeX in one
 // transaction. A link row becomes a holder of its own; its former holder is not touched. On any
 // failure the row stays exactly as it was. Main thread, on the library's connection.

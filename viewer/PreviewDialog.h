@@ -31,7 +31,7 @@ public:
     // The whole picture through the pages' operations; valid after OK.
     QImage Result() const { return result_; }
     bool LockPreview() const;
-    // Runs the current page on the whole picture; stays open when that found no memory or its
+    // Runs the pages that apply on the whole picture; stays open when that found no memory or its
     // result would be too large to read back.
     void accept() override;
 

@@ -181,7 +181,7 @@ void BM_SaveMinimumWork(benchmark::State& state) {
     for (auto _ : state) {
         const JpegEncoded jpeg = EncodeJpeg(photo, StoredQuality);
         const JpegHeader header = ReadJpegHeader(jpeg.data);
-        const JpegEncoded small = EncodeJpeg(MakeViewerThumbnail(photo), ThumbQuality);
+        const JpegEncoded small = EncodeJpeg(MakeThumbnail(photo), ThumbQuality);
         SavePictureData(target.conn, target.id, EncryptPicStream(jpeg.data, Key), EncryptPicStream(small.data, Key),
                         header.info.width, header.info.height, KiloText(jpeg.data.size()),
                         QDateTime::currentDateTime());

@@ -39,7 +39,6 @@ private slots:
     void thumbnailPlacement_data();
     void thumbnailPlacement();
     void thumbnailIsNotSmoothed();
-    void viewerThumbnailCoversTheSquare();
     void colorXText_data();
     void colorXText();
     void limitedSize_data();
@@ -88,14 +87,6 @@ void TestPicRecord::thumbnailIsNotSmoothed() {
         const QRgb pixel = thumb.pixel(x, 50);
         QVERIFY2(pixel == White || pixel == qRgb(0, 0, 0), qPrintable(QString::number(x)));
     }
-}
-
-void TestPicRecord::viewerThumbnailCoversTheSquare() {
-    const QImage thumb = MakeViewerThumbnail(Solid(400, 100));
-    QCOMPARE(thumb.size(), QSize(ThumbSide, ThumbSide));
-    QCOMPARE(thumb.pixel(0, 0), Red);
-    QCOMPARE(thumb.pixel(99, 99), Red);
-    QCOMPARE(thumb.pixel(50, 5), Red);
 }
 
 void TestPicRecord::colorXText_data() {

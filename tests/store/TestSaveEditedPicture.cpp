@@ -71,14 +71,15 @@ void TestSaveEditedPicture::savedRowHoldsThePicture() {
     QCOMPARE(picture.image.size(), QSize(1000, 500));
     QVERIFY(Near(picture.image.pixel(10, 10), qRgb(255, 0, 0)));
 
-    // The whole picture squeezed onto the square: no white margins, halves kept.
+    // Letterboxed like an imported picture's: 100 x 50 in the middle of the white square.
     const StoredImage thumb = DecodeStoredPicture(blobs.SmallPic, Global->PicKey);
     QVERIFY(thumb.ok());
     QCOMPARE(thumb.image.size(), QSize(100, 100));
-    QVERIFY(Near(thumb.image.pixel(5, 2), qRgb(255, 0, 0)));
-    QVERIFY(Near(thumb.image.pixel(95, 97), qRgb(0, 0, 255)));
-    QCOMPARE(saved.thumbnail.size(), QSize(100, 100));
-    QVERIFY(Near(saved.thumbnail.pixel(95, 97), qRgb(0, 0, 255)));
+    QVERIFY(Near(thumb.image.pixel(5, 10), qRgb(255, 255, 255)));
+    QVERIFY(Near(thumb.image.pixel(5, 50), qRgb(255, 0, 0)));
+    QVERIFY(Near(thumb.image.pixel(95, 50), qRgb(0, 0, 255)));
+    QVERIFY(Near(thumb.image.pixel(95, 90), qRgb(255, 255, 255)));
+    QCOMPARE(saved.thumbnail, MakeThumbnail(Halves(1000, 500)));
 }
 
 void TestSaveEditedPicture::linkBecomesAHolder() {

@@ -244,8 +244,9 @@ void TestFrmViewEdit::saveWritesTheEditIntoTheRow() {
     // The main list's thumbnail and preview show the saved picture.
     const QImage thumbnail = v.main.form.List().Thumbnail(id);
     QCOMPARE(thumbnail.size(), QSize(100, 100));
-    QVERIFY(Reddish(thumbnail.pixel(95, 3)));
-    QVERIFY(Bluish(thumbnail.pixel(5, 95)));
+    QVERIFY(Reddish(thumbnail.pixel(80, 3)));
+    QVERIFY(Bluish(thumbnail.pixel(20, 95)));
+    QCOMPARE(thumbnail.pixel(5, 50), qRgb(255, 255, 255)); // letterboxed like an imported one
     const QImage preview = v.main.form.PreviewImage();
     QVERIFY(preview.height() > preview.width());
     QCOMPARE(v.main.form.List().Row(0).WidthX, 200);
