@@ -1,7 +1,7 @@
 #include "browser/ExportDialog.h"
 
 #include "browser/PictureCommands.h"
-#include "imaging/PictureWriter.h"
+#include "codecs/PictureWriter.h"
 #include "store/SafeFileName.h"
 
 #include <QFileDialog>

@@ -134,6 +134,7 @@ void TFrmMain::BuildWindow() {
     PreviewTimer->setSingleShot(true);
     PreviewTimer->setInterval(30);
     connect(PreviewTimer, &QTimer::timeout, this, &TFrmMain::List1Click);
+    connect(&list_, &QAbstractItemModel::dataChanged, this, &TFrmMain::StatusRowChanged);
 
     BuildToolBar();
     BuildMenus();

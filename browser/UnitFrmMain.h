@@ -135,6 +135,9 @@ private:
     void ReloadTree(int currentId);
     void SeeRecordEnded();
     void ShowPlaceholder();
+    void ShowStatus(const PicRow& row, int index);
+    // The status bar follows changes of the row it tells about (texts typed in the viewer).
+    void StatusRowChanged(const QModelIndex& first, const QModelIndex& last);
     void ShowViewer();
     bool HasLibrary() const;
     void WaitForThread(QThread* thread);
@@ -146,6 +149,7 @@ private:
     void RestoreFocusAfterReload();
 
     PictureListModel list_;
+    int statusId_ = 0; // the row the status bar tells about
     // Thumbnails for the rows on screen; made with the first reload that has a library.
     ThumbnailLoader* thumbnailLoader_ = nullptr;
     bool walking_ = false;

@@ -38,9 +38,19 @@ void TFrmMain::List1Click() {
     }
     if (!preview) return;
     if (!preview->image.isNull()) ImgPreview->setPixmap(QPixmap::fromImage(preview->image));
-    const QStringList texts = StatusTexts(preview->row, index, list_.Count());
+    ShowStatus(preview->row, index);
+}
+
+void TFrmMain::ShowStatus(const PicRow& row, int index) {
+    statusId_ = row.ID;
+    const QStringList texts = StatusTexts(row, index, list_.Count());
     for (size_t i = 0; i < StatusPanels.size(); ++i)
         StatusPanels[i]->setText(texts.value(int(i)));
+}
+
+void TFrmMain::StatusRowChanged(const QModelIndex& first, const QModelIndex& last) {
+    const int index = list_.IndexOf(statusId_);
+    if (index >= first.row() && index <= last.row()) ShowStatus(list_.Row(index), index);
 }
 
 QString TFrmMain::StatusText(int panel) const {

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -51,8 +52,8 @@ TFrmRotate::TFrmRotate(const QImage& picture, QWidget* parent) : QDialog(parent)
     BtnOK = strip.ok;
     BtnCancel = strip.cancel;
     auto* bar = new QWidget(this);
-    // As wide as the strip leaves beside the buttons, 312 at the most.
-    bar->setMinimumWidth(250);
+    // As wide as the strip leaves beside the number and the buttons, 312 at the most.
+    bar->setMinimumWidth(180);
     bar->setMaximumWidth(312);
     auto* barLayout = new QVBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 0, 0);
@@ -66,14 +67,26 @@ TFrmRotate::TFrmRotate(const QImage& picture, QWidget* parent) : QDialog(parent)
     barLayout->addWidget(TrackBar1);
     barLayout->addWidget(new TickLabels(TrackBar1, 60, bar));
     strip.settings->addWidget(bar);
+    AngleBox = new QSpinBox(this);
+    AngleBox->setRange(0, 360);
+    AngleBox->setSuffix(QStringLiteral("°"));
+    strip.settings->addWidget(AngleBox);
+    connect(TrackBar1, &QSlider::valueChanged, AngleBox, &QSpinBox::setValue);
+    connect(AngleBox, &QSpinBox::valueChanged, TrackBar1, &QSlider::setValue);
 
     preview_ = picture.width() > PreviewSide || picture.height() > PreviewSide
                    ? picture.scaled(PreviewSide, PreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                    : picture;
-    // Unturned at 100 % until the track bar first moves.
+    // Unturned until the track bar first moves, fitted once the view has its size.
     ImageEnView1->SetPicture(picture);
     connect(TrackBar1, &QSlider::valueChanged, this, &TFrmRotate::TrackBar1PropertiesChange);
     setFixedSize(453, 258);
+}
+
+void TFrmRotate::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ImageEnView1->State().SetViewSize(ImageEnView1->viewport()->size());
+    ImageEnView1->Fit();
 }
 
 int TFrmRotate::Angle() const {

@@ -8,6 +8,7 @@
 class PictureView;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 
 class TFrmRotate : public QDialog {
     Q_OBJECT
@@ -19,8 +20,12 @@ public:
     void TrackBar1PropertiesChange();
 
     QSlider* TrackBar1;
+    QSpinBox* AngleBox; // the track bar's position as a number, to read and to type
     QPushButton *BtnOK, *BtnCancel;
     PictureView* ImageEnView1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QImage preview_; // the picture, reduced to what the preview can show

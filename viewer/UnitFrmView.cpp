@@ -282,7 +282,7 @@ void TFrmView::BuildStatusBar() {
     auto* layout = new QHBoxLayout(StatusBar1);
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(2);
-    const std::array<int, 11> widths{0, 100, 0, 0, 0, 0, 0, 150, 120, 120, 0};
+    const std::array<int, 11>& widths = StatusWidths;
     for (size_t i = 0; i < StatusPanels.size(); ++i) {
         auto* panel = new QLabel(StatusBar1);
         panel->setFrameShape(QFrame::Panel);

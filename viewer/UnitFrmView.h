@@ -143,6 +143,9 @@ private:
     void FormCreate();
     void FormClose();
     void FillStatus(const PicRow& row);
+    void SetStatusText(size_t panel, const QString& text);
+    // Panel 7 with the working copy's size, which an edit may have changed.
+    void ShowPictureSize();
     void ShowZoomPct();
     void SetCustomZoom(int pct);
     void ShowRowInPanel();
@@ -234,6 +237,8 @@ public:
     PictureView* ImageEnView1 = nullptr;
     QWidget* StatusBar1 = nullptr;
     std::array<QLabel*, 11> StatusPanels{};
+    // The panels' widths at the least; 0 shares what the others leave.
+    static constexpr std::array<int, 11> StatusWidths{0, 100, 0, 0, 0, 0, 0, 150, 120, 120, 0};
     QTimer* Timer1 = nullptr;
     QTimer* TimerHelp = nullptr;
     QToolBar* TipsBar = nullptr;

@@ -11,6 +11,8 @@
 #include <QMimeData>
 
 void TFrmView::BtnAddClick() {
+    // A busy main window takes no add: nothing to wait for, nothing to jump to.
+    if (main_.Busy()) return;
     EndTextMode();
     // Posted before the main window's list changes, so that it lists what was typed.
     PostPending();

@@ -50,7 +50,9 @@ void TFrmView::ShowEdit(const QImage& before, const QImage& edited, bool undoSte
     changed_ = true;
     const bool resized = edited.size() != ImageEnView1->State().PictureSize();
     ImageEnView1->ShowEdited(edited);
-    if (resized) ApplyZoomMode();
+    if (!resized) return;
+    ApplyZoomMode();
+    ShowPictureSize();
 }
 
 void TFrmView::BtnCHGClick(QObject* sender) {

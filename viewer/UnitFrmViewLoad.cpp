@@ -194,7 +194,26 @@ void TFrmView::FillStatus(const PicRow& row) {
     QStringList texts = StatusTexts(row, CurIndex, main_.List().Count());
     texts[10] = QStringLiteral("%1%").arg(ZoomPct); // the viewer shows its zoom where the list shows the ID
     for (size_t i = 0; i < StatusPanels.size(); ++i)
-        StatusPanels[i]->setText(texts.value(int(i)));
+        SetStatusText(i, texts.value(int(i)));
+}
+
+void TFrmView::SetStatusText(size_t panel, const QString& text) {
+    QLabel* label = StatusPanels[panel];
+    label->setText(text);
+    // Sizes and times are short enough to be shown whole; the title keeps its width.
+    if (panel >= 7 && panel <= 9) {
+        const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() + 8;
+        label->setFixedWidth(qMax(StatusWidths[panel], needed));
+    }
+}
+
+void TFrmView::ShowPictureSize() {
+    if (!row_) return;
+    PicRow shown = *row_;
+    const QSize size = ImageEnView1->State().PictureSize();
+    shown.WidthX = size.width();
+    shown.HeightX = size.height();
+    SetStatusText(7, StatusTexts(shown, CurIndex, main_.List().Count())[7]);
 }
 
 void TFrmView::ShowZoomPct() {

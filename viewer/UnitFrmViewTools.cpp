@@ -27,6 +27,7 @@ void TFrmView::BtnSelectClick(QAction* sender) {
 }
 
 void TFrmView::BtnNavClick() {
+    if (NavWindow->isVisible()) return NavWindow->hide();
     // Placed when first shown, once this window has its final place on the screen.
     if (!navPlaced_) {
         navPlaced_ = true;

@@ -173,8 +173,17 @@ void TestFrmEditDialogs::rotatePreviewTurnsThePicture() {
     QCOMPARE(dialog.Angle(), 45);
     QVERIFY(preview.PictureSize().width() > 60 && preview.PictureSize().height() > 40);
     QCOMPARE(preview.Picture().pixel(0, 0), qRgb(255, 255, 255));
+    QCOMPARE(dialog.AngleBox->value(), 45); // the angle is shown as a number
     dialog.TrackBar1->setValue(0);
     QCOMPARE(preview.Picture(), blue);
+    dialog.AngleBox->setValue(30); // and can be typed
+    QCOMPARE(dialog.Angle(), 30);
+
+    // A picture larger than the preview is shown whole from the start.
+    TFrmRotate large(QImage(1200, 800, QImage::Format_RGB32));
+    large.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&large));
+    QVERIFY(large.ImageEnView1->State().VisiblePictureRect().contains(QRectF(0, 0, 1200, 800)));
 }
 
 void TestFrmEditDialogs::borderDoubleClickConfirmsTheColour() {

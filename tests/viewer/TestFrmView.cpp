@@ -4,11 +4,13 @@
 
 #include "browser/PictureListView.h"
 #include "browser/UnitFrmMain.h"
+#include "browser/FrmMainImport.h"
 #include "pictureview/PictureView.h"
 #include "transitions/Transitions.h"
 #include "tests/browser/BrowserLibrary.h"
 #include "tests/shell/ShowMsgRecorder.h"
 #include "tests/viewer/ViewerFixture.h"
+#include "viewer/UnitFrmNav.h"
 #include "viewer/UnitFrmView.h"
 
 #include <QAction>
@@ -63,6 +65,11 @@ private slots:
     void deletingTheLastPictureBlanksTheView();
     void exportWritesTheCurrentState();
     void exportDialogTypeAndFolder();
+    void statusPanelsShowTheirTexts();
+    void sizePanelFollowsTheWorkingCopy();
+    void mainStatusBarShowsTheTypedTitle();
+    void addWhileTheMainWindowIsBusyDoesNothing();
+    void navigatorButtonToggles();
     void sizeChangeKeepsEdits();
     void comboEffectListsEveryKind();
     void everyButtonOnItsBar_data();
@@ -373,6 +380,71 @@ void TestFrmView::exportDialogTypeAndFolder() {
     v.view->BtnExport->trigger();
     QCOMPARE(offered, QDir(out.path()).absolutePath());
     QVERIFY(shown->messages.isEmpty());
+}
+
+void TestFrmView::statusPanelsShowTheirTexts() {
+    BrowserLibrary lib;
+    const int id = lib.addPicture(1, "one", QSize(120, 80), Qt::blue, QStringLiteral("12345.6"));
+    lib.setColumn(id, "ColorX", QStringLiteral("16777216(24B)"));
+    Viewer v;
+    for (int panel : {7, 8, 9}) {
+        QLabel* label = v.view->StatusPanels[size_t(panel)];
+        QTRY_VERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(label->text()));
+    }
+}
+
+void TestFrmView::sizePanelFollowsTheWorkingCopy() {
+    BrowserLibrary lib;
+    lib.addPicture(1, "one", QSize(120, 80));
+    Viewer v;
+    v.view->BtnRLeft->trigger();
+    QVERIFY(v.panel(7).startsWith(QStringLiteral("80*120 ")));
+    v.view->BtnUndo->trigger();
+    QVERIFY(v.panel(7).startsWith(QStringLiteral("120*80 ")));
+}
+
+void TestFrmView::mainStatusBarShowsTheTypedTitle() {
+    BrowserLibrary lib;
+    lib.addPicture(1, "one");
+    Viewer v;
+    QCOMPARE(v.main.form.StatusText(1), QStringLiteral("one"));
+    v.view->BtnProp->trigger();
+    QTest::keyClicks(v.view->EditPicName, QStringLiteral("-typed"));
+    v.view->close();
+    QCOMPARE(v.main.form.StatusText(1), QStringLiteral("one-typed"));
+}
+
+void TestFrmView::addWhileTheMainWindowIsBusyDoesNothing() {
+    BrowserLibrary lib;
+    lib.addPicture(1, "one");
+    QStringList dropped;
+    for (int i = 0; i < 8; ++i) {
+        dropped << lib.dir.filePath(QStringLiteral("dropped%1.png").arg(i));
+        QImage(400, 300, QImage::Format_RGB32).save(dropped.last());
+    }
+    Viewer v;
+    bool asked = false;
+    TFrmMainImport::Of(v.main.form).OpenPictures = [&] {
+        asked = true;
+        return QStringList();
+    };
+    v.main.form.WMDropFiles(dropped); // an import under way
+    QVERIFY(v.main.form.Busy());
+    v.view->BtnAdd->trigger();
+    QVERIFY(!asked);
+    QCOMPARE(v.title(), QStringLiteral("one"));
+    v.main.waitForWalk();
+}
+
+void TestFrmView::navigatorButtonToggles() {
+    BrowserLibrary lib;
+    lib.addPicture(1, "one");
+    Viewer v;
+    v.view->BtnNav->trigger();
+    QVERIFY(v.view->NavWindow->isVisible());
+    v.view->BtnNav->trigger();
+    QVERIFY(!v.view->NavWindow->isVisible());
 }
 
 void TestFrmView::sizeChangeKeepsEdits() {

@@ -4,7 +4,7 @@
 #include "browser/UnitCategoryTree.h"
 #include "browser/UnitFrmMain.h"
 #include "browser/UnitFrmcm.h"
-#include "import/FrmMainImport.h"
+#include "browser/FrmMainImport.h"
 #include "tests/browser/BrowserLibrary.h"
 #include "tests/shell/ShowMsgRecorder.h"
 #include "tests/viewer/ViewerFixture.h"
