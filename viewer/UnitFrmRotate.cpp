@@ -65,7 +65,7 @@ TFrmRotate::TFrmRotate(const QImage& picture, QWidget* parent) : QDialog(parent)
     TrackBar1->setPageStep(30);
     TrackBar1->setSingleStep(1);
     barLayout->addWidget(TrackBar1);
-    barLayout->addWidget(new TickLabels(TrackBar1, 60, bar));
+    barLayout->addWidget(new TickLabels(TrackBar1, 90, bar));
     strip.settings->addWidget(bar);
     AngleBox = new QSpinBox(this);
     AngleBox->setRange(0, 360);
