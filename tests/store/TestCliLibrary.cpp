@@ -156,13 +156,18 @@ void TestCliLibrary::settingsChecksValues() {
                                                      {"settings", "Auto", "x"},
                                                      {"settings", "USEPASS", "2"},
                                                      {"settings", "PASSWORD", "0"},
+                                                     {"settings", "SNAPKEEP", "-1"},
+                                                     {"settings", "SNAPDIR", "relative/folder"},
                                                      {"settings", "Nope"}})
         QCOMPARE(cli(dir, bad).code, 2);
     const Run all = cli(dir, {"settings", "--json"});
     QCOMPARE(all.code, 0);
     const QJsonObject values = QJsonDocument::fromJson(all.out).object();
-    QCOMPARE(values.size(), 8);
+    // The eight rows and the two snapshot settings, at their defaults while the library has no row.
+    QCOMPARE(values.size(), 10);
     QCOMPARE(values["MH"], QJsonValue("600"));
+    QCOMPARE(values["SNAPKEEP"], QJsonValue("3"));
+    QCOMPARE(values["SNAPDIR"], QJsonValue(""));
     QCOMPARE(values["USEPASS"], QJsonValue("0"));
 }
 
