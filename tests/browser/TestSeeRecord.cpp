@@ -7,6 +7,8 @@
 #include "browser/PictureListModel.h"
 #include "browser/ThumbnailLoader.h"
 #include "browser/UnitSeeRecord.h"
+#include "codecs/JpegCodec.h"
+#include "shell/UnitLib.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -45,6 +47,7 @@ private slots:
     void reportViewQueriesNoThumbnails();
     void removingItemsKeepsThumbnailsById();
     void thumbnailsStayWithinTheBoundAndComeBack();
+    void lateResultOfAnOldRequestIsDropped();
     void headerCaptionsMapToSortEntries_data();
     void headerCaptionsMapToSortEntries();
     void previewFitsTheBox_data();
@@ -196,6 +199,36 @@ void TestSeeRecord::thumbnailsStayWithinTheBoundAndComeBack() {
     QTRY_VERIFY_WITH_TIMEOUT(list.HasThumbnail(list.IdAt(Rows - 1)), 20000);
     QTRY_COMPARE(loader.Fetches - fetched, 6);
     QVERIFY(!list.HasThumbnail(top));
+}
+
+// A row asked for again after a reset (its holder changed meanwhile) shows the newer answer,
+// even when the older request's decode ends first. The older thumbnail is the quicker to decode,
+// so its result comes in while the newer one is still running.
+void TestSeeRecord::lateResultOfAnOldRequestIsDropped() {
+    BrowserLibrary lib;
+    const auto holder = [&](QSize size, QColor colour) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const int id = lib.addPicture(1, colour.name());
+        lib.setColumn(id, "SmallPic",
+                      EncryptPicStream(EncodeJpeg(image, 85, JpegEncodeColor::YCbCr).data, Global->PicKey));
+        return id;
+    };
+    const int older = holder({1500, 1500}, Qt::red), newer = holder({6000, 4000}, Qt::blue);
+    const int row = InsertLink(lib.conn(), older, 1);
+    ThumbnailLoader loader(DM->Conn, Global->PicKey);
+    QSignalSpy loaded(&loader, &ThumbnailLoader::loaded);
+    loader.Request(row, older);
+    QCoreApplication::sendPostedEvents(&loader, QEvent::MetaCall);
+    QCOMPARE(loader.Fetches, 1);
+    loader.Reset();
+    loader.Request(row, newer);
+    QCoreApplication::sendPostedEvents(&loader, QEvent::MetaCall);
+    QCOMPARE(loader.Fetches, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+    QCOMPARE(loaded[0][0].toInt(), row);
+    const QRgb shown = centre(loaded[0][1].value<QImage>());
+    QVERIFY2(qBlue(shown) > 200 && qRed(shown) < 50, qPrintable(QString::number(shown, 16)));
 }
 
 void TestSeeRecord::headerCaptionsMapToSortEntries_data() {

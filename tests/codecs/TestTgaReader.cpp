@@ -29,6 +29,7 @@ struct Tga {
     bool topDown = false;
     bool rightToLeft = false;
     int alphaBits = 0; // in the descriptor; 32-bit pixels then keep black clear
+    int mapFirst = 0;  // the index of the colour map's first entry
 };
 
 void Le16(QByteArray& out, int value) {
@@ -39,7 +40,7 @@ QByteArray Pixel(const Tga& t, int index) {
     const QRgb c = Colours[index];
     QByteArray p;
     if (t.type == Mapped) {
-        p.append(char(index));
+        p.append(char(t.mapFirst + index));
     } else if (t.type == Grey) {
         p.append(char(qGray(c)));
     } else if (t.bits == 16) {
@@ -69,7 +70,7 @@ QByteArray Build(const Tga& t) {
     file.append('\x03'); // a short picture id, skipped
     file.append(char(t.type == Mapped ? 1 : 0));
     file.append(char(t.type + (t.runs ? 8 : 0)));
-    Le16(file, 0), Le16(file, t.type == Mapped ? 5 : 0), file.append(char(t.type == Mapped ? 24 : 0));
+    Le16(file, t.mapFirst), Le16(file, t.type == Mapped ? 5 : 0), file.append(char(t.type == Mapped ? 24 : 0));
     Le16(file, 0), Le16(file, 0), Le16(file, Width), Le16(file, Height);
     file.append(char(t.bits));
     file.append(char(t.alphaBits | (t.rightToLeft ? 0x10 : 0) | (t.topDown ? 0x20 : 0)));
@@ -115,6 +116,10 @@ void TestTgaReader::readsEveryKind_data() {
                                    << true;
     QTest::newRow("colour-mapped, run-length")
         << Build({.type = Mapped, .bits = 8, .runs = true}) << false << false << "256(8B)" << true;
+    // The map holds entries 250 to 254 only: a pixel's index counts from its first entry (which
+    // the general library ignores).
+    QTest::newRow("colour-mapped, map from entry 250")
+        << Build({.type = Mapped, .bits = 8, .mapFirst = 250}) << false << false << "256(8B)" << false;
     QTest::newRow("grey") << Build({.type = Grey, .bits = 8}) << true << false << "256(8B)" << true;
     QTest::newRow("grey, run-length")
         << Build({.type = Grey, .bits = 8, .runs = true}) << true << false << "256(8B)" << true;

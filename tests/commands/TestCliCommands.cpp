@@ -4,6 +4,7 @@
 #include "CommandsFixture.h"
 #include "shell/UnitLib.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -17,6 +18,8 @@ private slots:
     void find();
     void copyLinkMoveAndDelete();
     void repairReportsLostPictures();
+    void repairFailsWhenAKeptPictureNoLongerDecodes();
+    void exportGoesOnAfterAMissingPicture();
     void importKeepsOneKeyAndOneLinePerFile();
     void categoryNamesAreOneLineOfLimitedLength_data();
     void categoryNamesAreOneLineOfLimitedLength();
@@ -108,6 +111,36 @@ void TestCliCommands::repairReportsLostPictures() {
              qPrintable(run.out));
     QVERIFY2(run.out.contains("the damaged file is kept as " + lib.path() + ".damaged\n"), qPrintable(run.out));
     QVERIFY(QFile::exists(lib.path() + ".damaged"));
+}
+
+// Nothing is lost (the damage is a torn page past the library's end), but one picture kept
+// holds bytes that no longer decode: the run still reports a failed item.
+void TestCliCommands::repairFailsWhenAKeptPictureNoLongerDecodes() {
+    LibraryFixture lib;
+    AddPicture(lib.conn, 1, "sound");
+    PicRow row;
+    row.TID = 1;
+    const int broken = InsertPicture(lib.conn, row, "not a picture", "not a thumbnail");
+    lib.conn.close();
+    {
+        QFile f(lib.path());
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(QByteArray(1000, '\x55'));
+    }
+    const CliRunner::Run run = cli(lib.dir.path(), {"repair"});
+    QVERIFY2(run.out.startsWith("repaired: 2 of 2 pictures taken over, 0 lost\n"), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QString("no longer decodes: %1\n").arg(broken)), qPrintable(run.out));
+    QCOMPARE(run.code, 1);
+}
+
+void TestCliCommands::exportGoesOnAfterAMissingPicture() {
+    QTemporaryDir out;
+    const CliRunner::Run run = cli(lib_->dir.path(), {"export", "--to", out.path(), "999", "1", "2"});
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.err, "999: no such picture\n");
+    const QStringList written = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(written.size(), 2);
+    QVERIFY2(written[0].startsWith("1_") && written[1].startsWith("2_"), qPrintable(written.join(' ')));
 }
 
 void TestCliCommands::importKeepsOneKeyAndOneLinePerFile() {

@@ -147,6 +147,9 @@ private slots:
     void damagedLibraryIsRebuiltFromItsIntactPages();
     void symlinkedLibraryStaysLinked();
     void lostNewestPictureKeepsItsID();
+    void deletedNewestPictureKeepsItsID();
+    void picturesNamedOnlyOnInnerIndexPagesAreCounted();
+    void secondRepairKeepsTheFirstDamagedCopy();
     void unreadableFileIsLeftAlone_data();
     void unreadableFileIsLeftAlone();
     void fullDiskLosesNothing_data();
@@ -330,6 +333,97 @@ void TestCompactDatabase::lostNewestPictureKeepsItsID() {
     OpenLibraryFile(lib.conn, lib.path());
     QCOMPARE(HolderIDs(lib.conn), (std::vector<int>{1, 2}));
     QCOMPARE(InsertPicture(lib.conn, row, "P", "S"), 4);
+}
+
+// A picture deleted before the damage leaves no row and no index entry: only the stored ID
+// counter knows its ID, and a new picture must not take it over.
+void TestCompactDatabase::deletedNewestPictureKeepsItsID() {
+    LibraryFixture lib;
+    fill(lib, 10, 20000);
+    QCOMPARE(DeletePicture(lib.conn, 10), 1);
+    lib.conn.close();
+    QVERIFY(DamageMiddlePage(lib.path()));
+
+    const CompactReport report = CompactLibrary(lib.dir.path());
+    QVERIFY2(report.result == CompactOk, qPrintable(report.error));
+    QVERIFY(report.repaired);
+    QCOMPARE(report.highestPictureId, qint64(10));
+
+    OpenLibraryFile(lib.conn, lib.path());
+    PicRow row;
+    row.TID = 1;
+    QCOMPARE(InsertPicture(lib.conn, row, "P", "S"), 11);
+}
+
+// With hundreds of pictures the indexes on the picture table grow inner pages, and the entries
+// on those name rows that no leaf of the index names. A damaged table page holding such a row
+// still counts it: it is reported lost, not left out of the count.
+void TestCompactDatabase::picturesNamedOnlyOnInnerIndexPagesAreCounted() {
+    constexpr int Count = 1500;
+    LibraryFixture lib;
+    {
+        lib.conn.exec("PRAGMA synchronous = OFF");
+        DbTransaction tx(lib.conn);
+        for (int i = 0; i < Count; ++i)
+            lib.conn.exec("INSERT INTO Pic (TID, PicName, SmallPic, PicData) VALUES (1, ?, 'S', 'P')",
+                          {QString("p%1").arg(i)});
+        tx.commit();
+    }
+    lib.conn.close();
+
+    // Which rows only inner index pages name, and the table page of each row.
+    QSet<quint32> innerPages;
+    QSet<qint64> onInner, onLeaves;
+    std::map<qint64, quint32> tablePage;
+    std::map<quint32, int> rowsOnPage;
+    QList<PageRecord> entries;
+    ScanPageRecords(
+        lib.path(), DbConnectionString::parse(LibraryConnStr(lib.path())).password.toUtf8(), 0,
+        [&](const PageRecord& r) {
+            if (r.index && r.types.size() == 2) entries << r;
+            if (!r.index && r.types.size() == 18) {
+                tablePage[r.rowid] = r.page;
+                ++rowsOnPage[r.page];
+            }
+        },
+        [&](quint32, quint32 parent) { innerPages.insert(parent); });
+    for (const PageRecord& r : entries)
+        (innerPages.contains(r.page) ? onInner : onLeaves).insert(r.rowid);
+    const QSet<qint64> onlyInner = onInner - onLeaves;
+    QVERIFY2(!onlyInner.isEmpty(), "the fixture's indexes have no inner page");
+    const quint32 damagedPage = tablePage.at(*onlyInner.begin());
+    {
+        QFile f(lib.path());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(qint64(damagedPage - 1) * Page + 2000);
+        f.write(QByteArray(16, '\x55'));
+    }
+
+    const CompactReport report = CompactLibrary(lib.dir.path());
+    QVERIFY2(report.result == CompactOk, qPrintable(report.error));
+    QVERIFY(report.repaired);
+    QCOMPARE(report.pictures, qint64(Count));
+    QCOMPARE(report.lostPictures, qint64(rowsOnPage.at(damagedPage)));
+}
+
+// A library damaged again after a repair: the first damaged copy stays as it was, the second
+// goes beside it; neither is written over.
+void TestCompactDatabase::secondRepairKeepsTheFirstDamagedCopy() {
+    LibraryFixture lib;
+    fill(lib, 10, 20000);
+    lib.conn.close();
+    QByteArray damaged[2];
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(DamageMiddlePage(lib.path()));
+        damaged[round] = fileBytes(lib.path());
+        const CompactReport report = CompactLibrary(lib.dir.path());
+        QVERIFY2(report.result == CompactOk, qPrintable(report.error));
+        QVERIFY(report.repaired);
+        QCOMPARE(report.damagedCopyPath, lib.path() + (round == 0 ? ".damaged" : ".damaged.1"));
+    }
+    QCOMPARE(fileBytes(lib.path() + ".damaged"), damaged[0]);
+    QCOMPARE(fileBytes(lib.path() + ".damaged.1"), damaged[1]);
+    QVERIFY(damaged[0] != damaged[1]);
 }
 
 void TestCompactDatabase::unreadableFileIsLeftAlone_data() {

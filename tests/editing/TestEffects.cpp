@@ -41,6 +41,8 @@ class TestEffects : public QObject {
     Q_OBJECT
 private slots:
     void userFilter();
+    void userFilterKeepsTheKernelsOrientation_data();
+    void userFilterKeepsTheKernelsOrientation();
     void morphology_data();
     void morphology();
     void lensMagnifiesItsMiddle();
@@ -58,6 +60,43 @@ void TestEffects::userFilter() {
     QCOMPARE(UserFilter(grey, QList<int>(25, 1), 25, 0), grey);
     // A kernel that is not an odd square changes nothing.
     QCOMPARE(UserFilter(stripes, {1, 1, 1, 1}, 4, 0), stripes);
+}
+
+// A kernel reads as it is laid out: its top row weighs the row above the pixel, its left column
+// the column to the left.
+void TestEffects::userFilterKeepsTheKernelsOrientation_data() {
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QList<int>>("kernel");
+    QTest::addColumn<int>("bias");
+    QTest::addColumn<QImage>("expected");
+    const QList<int> horizontalEdge = {-1, -1, -1, 0, 0, 0, 1, 1, 1};
+    const QList<int> emboss = {-1, -1, 0, -1, 0, 1, 0, 1, 1};
+    QImage topDark = Filled(4, 6, White), leftDark = Filled(6, 4, White);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j)
+            topDark.setPixel(j, i, Black), leftDark.setPixel(i, j, Black);
+    // Lit on the two rows that meet at the edge, where the row below is the brighter one.
+    QImage edgeRows = Filled(4, 6, Black);
+    for (int x = 0; x < 4; ++x)
+        edgeRows.setPixel(x, 2, White), edgeRows.setPixel(x, 3, White);
+    // Light from the top left: the dot's top and left neighbours brighten, its bottom and right
+    // ones darken, the two other corners see no slope.
+    QImage relief = Filled(7, 7, qRgb(128, 128, 128));
+    for (const QPoint p : {QPoint(2, 2), QPoint(3, 2), QPoint(2, 3)})
+        relief.setPixel(p, White);
+    for (const QPoint p : {QPoint(4, 4), QPoint(3, 4), QPoint(4, 3)})
+        relief.setPixel(p, Black);
+    QTest::newRow("horizontal edge, found") << topDark << horizontalEdge << 0 << edgeRows;
+    QTest::newRow("horizontal edge, vertical one ignored") << leftDark << horizontalEdge << 0 << Filled(6, 4, Black);
+    QTest::newRow("emboss") << Dot() << emboss << 128 << relief;
+}
+
+void TestEffects::userFilterKeepsTheKernelsOrientation() {
+    QFETCH(QImage, picture);
+    QFETCH(QList<int>, kernel);
+    QFETCH(int, bias);
+    QFETCH(QImage, expected);
+    QCOMPARE(UserFilter(picture, kernel, 1, bias), expected);
 }
 
 void TestEffects::morphology_data() {

@@ -27,7 +27,9 @@ private slots:
     void lateWatcherLeavesNewerOneNamed();
     void missingFolderEndsTheWatcher();
     void scanTakesSettledPicturesOnly();
+    void fileRewrittenAtTheSameSizeIsNotSettled();
     void watchedImportOfAScan();
+    void sourceStaysWhenItsRowIsNotStored();
 };
 
 void TestWatchFolder::watcherReportsChangesAndStops() {
@@ -96,6 +98,30 @@ void TestWatchFolder::scanTakesSettledPicturesOnly() {
     QVERIFY(!third.unsettled);
 }
 
+// A writer that rewrites a file in place keeps its size; only the new modification time tells.
+void TestWatchFolder::fileRewrittenAtTheSameSizeIsNotSettled() {
+    LibraryFixture library; // for Global's extension list
+    QTemporaryDir dir;
+    const QString picture = WriteBytes(dir.filePath("a.jpg"), "old bytes");
+    TWatchScanner scanner(300ms);
+    QVERIFY(scanner.Look(dir.path()).ready.isEmpty());
+
+    QTest::qWait(350);
+    WriteBytes(picture, "new bytes");
+    QFile file(picture);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    // Set apart from the first write even where the file system's clock is coarse.
+    QVERIFY(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(5),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    const TWatchScanner::Result rewritten = scanner.Look(dir.path());
+    QVERIFY(rewritten.ready.isEmpty());
+    QVERIFY(rewritten.unsettled);
+
+    QTest::qWait(350);
+    QCOMPARE(scanner.Look(dir.path()).ready, QStringList{picture});
+}
+
 // A scan's files imported in watched mode: the picture is stored under the top and deleted, the
 // unreadable file stays and comes up again at the next scan, the text file is never taken.
 void TestWatchFolder::watchedImportOfAScan() {
@@ -120,6 +146,20 @@ void TestWatchFolder::watchedImportOfAScan() {
     QVERIFY(!QFile::exists(picture));
     QVERIFY(QFile::exists(text));
     QCOMPARE(scanner.Look(dir.path()).ready, QStringList{broken});
+}
+
+// A watched picture whose row the library refuses is not deleted: its source is all there is.
+void TestWatchFolder::sourceStaysWhenItsRowIsNotStored() {
+    LibraryFixture library;
+    library.conn.exec("CREATE TRIGGER refuse BEFORE INSERT ON Pic BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    QTemporaryDir dir;
+    const QString picture = WriteJpeg(dir.filePath("photo.jpg"), Ramp(120, 80));
+    TADDFileThread importer({picture}, false, 5, library.conn);
+    QSignalSpy ended(&importer, &QThread::finished);
+    importer.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), Deadline);
+    QVERIFY(ListPictures(library.conn, 1, "ID").empty());
+    QVERIFY(QFile::exists(picture));
 }
 
 QTEST_GUILESS_MAIN(TestWatchFolder)

@@ -17,6 +17,8 @@ private slots:
     void bandsOnSeveralThreadsDrawTheSameFrame();
     void direction_data();
     void direction();
+    void bothEndsMeetInTheMiddle_data();
+    void bothEndsMeetInTheMiddle();
     void mismatchedPicturesAreMatchedToTheNewOne();
 };
 
@@ -105,8 +107,9 @@ void TestTransitions::middleFramesDifferBetweenKinds() {
 }
 
 void TestTransitions::bandsOnSeveralThreadsDrawTheSameFrame() {
-    // Tall enough for several bands, so that each band's first row meets what began above it.
-    const QImage old = Noise(3, QSize(97, 300)), neu = Noise(4, QSize(97, 300));
+    // Tall enough for several bands, so that each band's first row meets what began above it; a
+    // height that no band count divides, so that a band split that drops the remainder shows.
+    const QImage old = Noise(3, QSize(97, 301)), neu = Noise(4, QSize(97, 301));
     QStringList differ;
     for (int kind = 1; kind < TransitionKindCount; ++kind) {
         QImage one, several;
@@ -147,6 +150,18 @@ void TestTransitions::direction_data() {
     row("Circular Wipe from Center", 0.3, {1, 1}, false, {1, 1});
     row("Shrink to Bottom Right", 0.5, {50, 30}, false, {37, 21});
     row("Shrink to Bottom Right", 0.5, {10, 10}, true, {10, 10});
+    // The arms of the diagonal sweeps turn about opposite corners up to the diagonal of the 64 x 40
+    // frame (32 degrees): near the end they come close to it and never pass it.
+    row("Diagonal Sweep Clockwise", 0.5, {60, 20}, false, {60, 20});
+    row("Diagonal Sweep Clockwise", 0.5, {60, 8}, true, {60, 8});
+    row("Diagonal Sweep Clockwise", 0.9, {32, 20}, false, {32, 20});
+    row("Diagonal Sweep Clockwise", 0.98, {40, 22}, true, {40, 22});
+    row("Diagonal Sweep Clockwise", 0.98, {24, 18}, true, {24, 18});
+    row("Diagonal Sweep Counter-Clockwise", 0.5, {30, 38}, false, {30, 38});
+    row("Diagonal Sweep Counter-Clockwise", 0.5, {15, 38}, true, {15, 38});
+    row("Diagonal Sweep Counter-Clockwise", 0.9, {32, 20}, false, {32, 20});
+    row("Diagonal Sweep Counter-Clockwise", 0.98, {40, 28}, true, {40, 28});
+    row("Diagonal Sweep Counter-Clockwise", 0.98, {24, 12}, true, {24, 12});
 }
 
 void TestTransitions::direction() {
@@ -161,6 +176,43 @@ void TestTransitions::direction() {
     QVERIFY(kind < TransitionKindCount);
     const QImage& picture = fromNew ? New() : Old();
     QCOMPARE(Frame(kind, progress).pixel(at), picture.pixel(source));
+}
+
+// Kinds that come in from both ends: halfway, a band along each end is new and the middle is
+// still old, the same on both sides; at the end the two halves meet.
+void TestTransitions::bothEndsMeetInTheMiddle_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("vertical"); // the ends are the top and the bottom
+    QTest::newRow("Shredded in to Horizon") << "Shredded in to Horizon" << true;
+    QTest::newRow("Shredded in to Vertical Center") << "Shredded in to Vertical Center" << false;
+    QTest::newRow("Wipe in from Sides") << "Wipe in from Sides" << false;
+}
+
+void TestTransitions::bothEndsMeetInTheMiddle() {
+    QFETCH(QString, name);
+    QFETCH(bool, vertical);
+    int kind = 0;
+    while (kind < TransitionKindCount && TransitionName(kind) != name)
+        ++kind;
+    QVERIFY(kind < TransitionKindCount);
+    const QImage half = Frame(kind, 0.5), nearEnd = Frame(kind, 0.99);
+    const int length = vertical ? Old().height() : Old().width();
+    const int across = vertical ? Old().width() : Old().height();
+    QStringList wrong;
+    for (int u = 0; u < length; ++u) {
+        // Halfway the edges have come a sixth of the way from each end at least, and less than
+        // a third; near the end they have met.
+        const bool outer = u < length / 6 || u >= length - length / 6;
+        const bool middle = u >= length / 3 && u < length - length / 3;
+        for (int v = 0; v < across; ++v) {
+            const QPoint at = vertical ? QPoint(v, u) : QPoint(u, v);
+            if ((outer && half.pixel(at) != New().pixel(at)) || (middle && half.pixel(at) != Old().pixel(at)))
+                wrong << QString("%1,%2 halfway").arg(at.x()).arg(at.y());
+            if (nearEnd.pixel(at) != New().pixel(at) && std::abs(2 * u + 1 - length) > length / 10)
+                wrong << QString("%1,%2 near the end").arg(at.x()).arg(at.y());
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 10).join(", ")));
 }
 
 void TestTransitions::mismatchedPicturesAreMatchedToTheNewOne() {
