@@ -3,9 +3,13 @@
 
 #include "cli/CliLibrary.h"
 #include "cli/CliPassword.h"
+#include "cli/CliProgress.h"
 #include "shell/UnitLib.h"
 #include "store/LibraryKey.h"
+#include "store/Schema.h"
 #include "store/SettingsSave.h"
+
+#include <QFileInfo>
 
 namespace {
 int runPassword(CliContext& ctx) {
@@ -19,6 +23,10 @@ int runPassword(CliContext& ctx) {
     DbKey key;
     if (!OpenCliLibrary(ctx, conn, &key)) return CliUsage;
     try {
+        // A new key rewrites every page, each copied into the journal first.
+        const QString file = LibraryFile(ctx.library);
+        CliProgress progress(ctx, QFileInfo(file).size(), CliProgress::Unit::Bytes);
+        progress.follow(file + QStringLiteral("-journal"));
         const PasswordChange result = ChangePassword(conn, CliPassword(ctx), newPassword, newPassword, &key);
         WipeText(newPassword);
         // The new password is whole and confirmed by itself: any refusal is the old password's.

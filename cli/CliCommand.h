@@ -11,6 +11,7 @@ struct CliContext {
     QTextStream& out;
     QTextStream& err;
     QString passwordFile; // --password-file given: the library's password is its first line
+    bool quiet = false;   // --quiet given: no progress line
 };
 
 // Exit codes: 0 full success, 1 some item failed, 2 wrong usage or no library.

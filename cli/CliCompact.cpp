@@ -5,6 +5,7 @@
 
 #include "cli/CliLibrary.h"
 #include "cli/CliPassword.h"
+#include "cli/CliProgress.h"
 #include "shell/UnitLib.h"
 #include "store/CompactDatabase.h"
 #include "store/LibraryKey.h"
@@ -12,6 +13,8 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+
+#include <optional>
 
 namespace {
 QString idList(const QList<qint64>& ids) {
@@ -57,7 +60,12 @@ int runCompact(CliContext& ctx) {
             key = PlainLibraryKey();
         }
     }
+    // The compacted copy grows to about the size of the library.
+    std::optional<CliProgress> progress(std::in_place, ctx, QFileInfo(LibraryFile(ctx.library)).size(),
+                                        CliProgress::Unit::Bytes);
+    progress->follow(LibraryFile(ctx.library) + QStringLiteral(".compact"));
     const CompactReport report = CompactLibrary(ctx.library, key);
+    progress.reset();
     if (ctx.json) {
         QJsonArray damaged;
         for (qint64 id : report.damagedPictures)

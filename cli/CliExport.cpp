@@ -2,6 +2,7 @@
 
 #include "browser/PictureCommands.h"
 #include "cli/CliLibrary.h"
+#include "cli/CliProgress.h"
 #include "codecs/JpegCodec.h"
 #include "shell/FileWrite.h"
 #include "shell/UnitLib.h"
@@ -73,7 +74,9 @@ int runExport(CliContext& ctx) {
     if (!OpenCliLibrary(ctx, conn)) return CliUsage;
     const QDir dir(QFileInfo(to).absoluteFilePath());
     bool allOk = true;
+    CliProgress progress(ctx, ids.size());
     for (int id : ids) {
+        progress.advance();
         try {
             allOk = exportOne(ctx, conn, dir, id, thumb) && allOk;
         } catch (const DbError& e) {

@@ -44,7 +44,7 @@ int runFind(CliContext& ctx) {
 }
 
 CliCommand reg("find",
-               "[--title T] [--memo1 T] ... [--memo5 T] [--added FROM TO] [--modified FROM TO]"
+               "[--title T] [--memo1 T] [--memo2 T] [--memo3 T] [--memo4 T] [--memo5 T] [--added FROM TO] [--modified FROM TO]"
                " [--category ID] [--sort COLUMN] [--json]",
                runFind);
 } // namespace

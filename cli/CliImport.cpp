@@ -1,6 +1,7 @@
 // import: files into the library by the importer's rules and the library's size limit.
 
 #include "cli/CliLibrary.h"
+#include "cli/CliProgress.h"
 #include "import/ImportPipeline.h"
 #include "store/PicKeyCheck.h"
 #include "shell/RawFileNames.h"
@@ -78,7 +79,9 @@ int runImport(CliContext& ctx) {
     bool allOk = true;
     QJsonArray stored;
     ImportPipeline pipeline(args.files, options, args.threads);
+    CliProgress progress(ctx, args.files.size());
     while (std::optional<PreparedFile> file = pipeline.next()) {
+        progress.advance();
         if (!file->ok()) {
             ctx.err << PlainText(file->path) << ": " << file->error << "\n";
             allOk = false;

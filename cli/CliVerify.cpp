@@ -2,6 +2,7 @@
 // every picture has its category.
 
 #include "cli/CliLibrary.h"
+#include "cli/CliProgress.h"
 #include "shell/UnitGlobal.h"
 #include "store/DbQuery.h"
 #include "store/PicRecord.h"
@@ -56,8 +57,11 @@ int runVerify(CliContext& ctx) {
     bool sound = true;
     try {
         const std::vector<int> ids = HolderIDs(conn);
-        for (int id : ids)
+        CliProgress progress(ctx, qint64(ids.size()));
+        for (int id : ids) {
+            progress.advance();
             sound = verifyHolder(ctx, conn, id) && sound;
+        }
         sound = verifyLinks(ctx, conn) && sound;
         sound = verifyCategories(ctx, conn) && sound;
         if (sound) ctx.out << ids.size() << " pictures verified\n";

@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/CliUsage.h"
 #include "shell/RawFileNames.h"
 #include "store/LibraryLocation.h"
 
@@ -17,9 +18,13 @@ std::vector<const CliCommand*>& commands() {
 }
 
 int usage(QTextStream& err) {
-    err << "usage: morvane-cli [--library DIR] [--password-file FILE] [--json] COMMAND [ARGS...]\n";
-    for (const CliCommand* c : commands())
-        err << "  " << c->name << (*c->usage ? " " : "") << c->usage << "\n";
+    PrintUsage(err, commands());
+    return CliUsage;
+}
+
+// One line, as the tools around it answer a word they do not know.
+int hint(QTextStream& err, const QString& what, const QString& word, const QString& where) {
+    err << "morvane-cli: " << what << " " << word << " (see morvane-cli " << where << "--help)\n";
     return CliUsage;
 }
 } // namespace
@@ -40,6 +45,8 @@ int main(int argc, char** argv) {
     std::optional<QString> library;
     QString passwordFile;
     bool json = false;
+    bool quiet = false;
+    bool help = false;
     // Options may stand anywhere; everything else is the command and its arguments.
     QStringList rest;
     for (int i = 0; i < args.size(); ++i) {
@@ -51,20 +58,35 @@ int main(int argc, char** argv) {
             passwordFile = args[++i];
         } else if (args[i] == "--json") {
             json = true;
+        } else if (args[i] == "--quiet") {
+            quiet = true;
+        } else if (args[i] == "--help" || args[i] == "-h") {
+            help = true;
+        } else if (args[i] == "--version") {
+            PrintVersion(out);
+            return CliOk;
         } else {
             rest << args[i];
         }
     }
-    if (rest.isEmpty()) return usage(err);
+    if (rest.isEmpty()) {
+        if (!help) return usage(err);
+        PrintUsage(out, commands());
+        return CliOk;
+    }
 
     const QString name = rest.takeFirst();
+    if (name.startsWith(QLatin1Char('-'))) return hint(err, "unknown option", name, "");
     const auto found = std::find_if(commands().begin(), commands().end(),
                                     [&name](const CliCommand* c) { return name == QLatin1String(c->name); });
-    if (found == commands().end()) {
-        err << "unknown command: " << name << "\n";
-        return usage(err);
-    }
+    if (found == commands().end()) return hint(err, "unknown command", name, "");
     const CliCommand* c = *found;
+    if (help) {
+        PrintCommandUsage(out, *c);
+        return CliOk;
+    }
+    if (const QString option = UnknownOption(*c, rest); !option.isEmpty())
+        return hint(err, "unknown option", option, name + " ");
     std::unique_ptr<QCoreApplication> app;
     if (c->app == CliApp::Gui) {
         // Headless unless the caller chose a platform.
@@ -80,11 +102,10 @@ int main(int argc, char** argv) {
     // can be told apart and answered with the command's usage.
     QString errText;
     QTextStream commandErr(&errText);
-    CliContext ctx{QDir(*library).absolutePath(), json, rest, out, commandErr, passwordFile};
+    CliContext ctx{QDir(*library).absolutePath(), json, rest, out, commandErr, passwordFile, quiet};
     const int code = c->handler(ctx);
     commandErr.flush();
     err << errText;
-    if (code == CliUsage && errText.isEmpty())
-        err << "usage: morvane-cli " << c->name << (*c->usage ? " " : "") << c->usage << "\n";
+    if (code == CliUsage && errText.isEmpty()) PrintCommandUsage(err, *c);
     return code;
 }
