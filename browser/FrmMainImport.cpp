@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <utility>
+
 namespace {
 constexpr int BusyRetryMs = 250;
 constexpr int PollMs = 3000;
@@ -34,6 +36,8 @@ TFrmMainImport::TFrmMainImport(TFrmMain& window)
     connect(&rescan_, &QTimer::timeout, this, [this] {
         if (watching_) ScanWatchDir();
     });
+    givenRetry_.setSingleShot(true);
+    connect(&givenRetry_, &QTimer::timeout, this, [this] { OpenFiles({}); });
     poll_.setInterval(PollMs);
     connect(&poll_, &QTimer::timeout, this, [this] {
         if (watching_ && !rescan_.isActive()) ScanWatchDir();
@@ -82,6 +86,18 @@ void TFrmMainImport::BtnPasteClick() {
 
 void TFrmMainImport::WMDropFiles(const QStringList& files) {
     StartImport(DroppedPictureFiles(files), true);
+}
+
+void TFrmMainImport::OpenFiles(const QStringList& names) {
+    given_ += names;
+    if (given_.isEmpty()) return;
+    // Waiting here would nest an event loop inside the socket's handler; looking again does not.
+    if (window_.Busy()) {
+        givenRetry_.start(BusyRetryMs);
+        return;
+    }
+    const QStringList files = GivenPictureFiles(std::exchange(given_, {}));
+    if (!files.isEmpty()) StartImport(files, true);
 }
 
 void TFrmMainImport::StartImport(const QStringList& files, bool userAdd) {

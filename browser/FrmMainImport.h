@@ -1,5 +1,6 @@
 #pragma once
-// The main window's import sources: the add command, paste, dropped files and the watched folder.
+// The main window's import sources: the add command, paste, dropped and given files and the watched
+// folder.
 // Each ends by starting one importer the same way: wait for running workers, go busy, start the
 // importer with EndBusy as its end-of-run handler, and keep it in the window's AddThread.
 
@@ -27,6 +28,9 @@ public:
     // Imports the clipboard's picture from a temporary BMP file, waits for it, removes the file.
     void BtnPasteClick();
     void WMDropFiles(const QStringList& files);
+    // Names given to open wait while a worker runs (the first list walk, an import) and go in
+    // together once the window is free.
+    void OpenFiles(const QStringList& names);
     // Stops any watcher; with watching on and an existing folder, watches it and scans it. A folder
     // the system will not watch is looked at every few seconds instead.
     void StartWatch();
@@ -55,4 +59,6 @@ private:
     bool watching_ = false;
     QTimer rescan_;
     QTimer poll_;
+    QStringList given_;
+    QTimer givenRetry_;
 };

@@ -23,6 +23,7 @@ class QSplitter;
 class QThread;
 class QTimer;
 class QToolBar;
+class SingleInstance;
 class TCategoryTree;
 class TPictureList;
 class TSeeRecordThread;
@@ -82,6 +83,11 @@ public:
     void FolderChanged();
     void ScanWatchDir();
     void WMDropFiles(const QStringList& files);
+    // Files and folders given on a command line, this start's or a later one's: imported into the
+    // current category as dropped ones are, once no worker runs.
+    void OpenFiles(const QStringList& names);
+    // Answers later starts of the program: raises this window and opens the files they hand over.
+    void ServeLaterStarts(SingleInstance& instance);
 
     // ---- Preview (UnitFrmMainPreview.cpp)
     // Shows the focused item in the preview and the status bar.

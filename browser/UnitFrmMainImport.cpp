@@ -1,8 +1,9 @@
-// The import sources of the main window: add, paste, dropped files and the watched folder. The
+// The import sources of the main window: add, paste, dropped and given files and the watched folder. The
 // work is done by the window's import helper; a folder change is held back during a list walk.
 
 #include "browser/UnitFrmMain.h"
 #include "browser/FrmMainImport.h"
+#include "platform/SingleInstance.h"
 #include "shell/RawFileNames.h"
 
 #include <QDragEnterEvent>
@@ -28,6 +29,16 @@ void TFrmMain::dropEvent(QDropEvent* event) {
 
 void TFrmMain::WMDropFiles(const QStringList& files) {
     TFrmMainImport::Of(*this).WMDropFiles(files);
+}
+
+void TFrmMain::OpenFiles(const QStringList& names) {
+    TFrmMainImport::Of(*this).OpenFiles(names);
+}
+
+void TFrmMain::ServeLaterStarts(SingleInstance& instance) {
+    connect(&instance, &SingleInstance::showRequested, this, &TFrmMain::BringToFront);
+    connect(&instance, &SingleInstance::openRequested, this,
+            [this, &instance] { OpenFiles(instance.takeRequestedFiles()); });
 }
 
 void TFrmMain::StartWatch() {

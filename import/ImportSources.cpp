@@ -1,7 +1,9 @@
 #include "import/ImportSources.h"
 
+#include "import/WatchFolder.h"
 #include "shell/FailureText.h"
 #include "shell/FileWrite.h"
+#include "shell/RawFileNames.h"
 #include "shell/UnitGlobal.h"
 #include "shell/UnitLib.h"
 
@@ -12,6 +14,19 @@ QStringList DroppedPictureFiles(const QStringList& names) {
     QStringList accepted;
     for (const QString& name : names) {
         if (Global->AcceptsExtension(name)) accepted << name;
+    }
+    return accepted;
+}
+
+QStringList GivenPictureFiles(const QStringList& names) {
+    QStringList accepted;
+    for (const QString& name : names) {
+        if (!IsFolder(name)) {
+            accepted += DroppedPictureFiles({name});
+            continue;
+        }
+        for (const FolderFile& entry : FolderPictureFiles(name))
+            accepted << entry.path;
     }
     return accepted;
 }

@@ -8,6 +8,10 @@
 // The dropped names whose extension is accepted (letter case ignored), in order.
 QStringList DroppedPictureFiles(const QStringList& names);
 
+// The pictures of names given to open (the command line, a later start): files as dropped ones,
+// folders by their pictures as the watched folder's are taken, in the order given.
+QStringList GivenPictureFiles(const QStringList& names);
+
 // The open dialog's filters, in order, each "display text (masks)" with the masks separated by
 // blanks as Qt reads them. The display texts carry their own mask lists, so the dialog is to hide
 // the trailing masks (QFileDialog::HideNameFilterDetails).

@@ -5,6 +5,14 @@
 
 #include <QDir>
 
+QList<FolderFile> FolderPictureFiles(const QString& dir) {
+    QList<FolderFile> pictures;
+    // Listed by bytes: a name that is not UTF-8 must still name its file.
+    for (const FolderFile& entry : RegularFiles(QDir(dir).absolutePath()))
+        if (Global->AcceptsExtension(ShownFileName(entry.path))) pictures << entry;
+    return pictures;
+}
+
 TWatchScanner::TWatchScanner(std::chrono::milliseconds settle) : settle_(settle) {
     clock_.start();
 }
@@ -13,9 +21,7 @@ TWatchScanner::Result TWatchScanner::Look(const QString& dir) {
     Result result;
     const qint64 now = clock_.elapsed();
     QHash<QString, Seen> stillThere;
-    // Listed by bytes: a name that is not UTF-8 must still name its file.
-    for (const FolderFile& entry : RegularFiles(QDir(dir).absolutePath())) {
-        if (!Global->AcceptsExtension(ShownFileName(entry.path))) continue;
+    for (const FolderFile& entry : FolderPictureFiles(dir)) {
         const QString& path = entry.path;
         Seen seen = seen_.value(path);
         if (seen.size != entry.size || seen.modified != entry.modified)

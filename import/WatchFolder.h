@@ -4,12 +4,18 @@
 // still being copied in is left alone until its writer is done. Linux has no attribute bits: every
 // regular file with an accepted extension counts.
 
+#include "shell/RawFileNames.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
 
 #include <chrono>
+
+// The regular files of a folder with an accepted extension, sorted by name: what the watched folder
+// and a folder given to open both take.
+QList<FolderFile> FolderPictureFiles(const QString& dir);
 
 class TWatchScanner {
 public:

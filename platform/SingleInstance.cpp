@@ -1,11 +1,17 @@
 #include "platform/SingleInstance.h"
 
+#include "shell/RawFileNames.h"
+
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 const QByteArray ShowRequest = "show\n";
+// One line per file: a name's bytes may hold a line break, and need not be UTF-8.
+const QByteArray OpenRequest = "open ";
 constexpr int AnswerTimeoutMs = 1000;
 constexpr int StartLockTimeoutMs = 5000;
 } // namespace
@@ -22,7 +28,7 @@ QString SingleInstance::defaultServerName() {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/MORVANE");
 }
 
-bool SingleInstance::askRunningToShow() {
+bool SingleInstance::askRunningToShow(const QStringList& files) {
     // A start that cannot get the lock in time goes on alone rather than hang.
     startLock.tryLock(StartLockTimeoutMs);
 
@@ -30,8 +36,12 @@ bool SingleInstance::askRunningToShow() {
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(AnswerTimeoutMs))
         return false; // nobody serves the name; a socket file left by a crash is cleared in listen()
+    for (const QString& file : files)
+        socket.write(OpenRequest + EncodeFileName(file).toBase64() + '\n');
     socket.write(ShowRequest);
-    socket.waitForBytesWritten(AnswerTimeoutMs);
+    // No event loop runs yet: a long list leaves the buffer only while this waits for it.
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(AnswerTimeoutMs)) {
+    }
     socket.disconnectFromServer();
     releaseStartLock();
     return true;
@@ -55,9 +65,22 @@ void SingleInstance::releaseStartLock() {
 void SingleInstance::acceptConnection() {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            while (socket->canReadLine())
-                if (socket->readLine() == ShowRequest) emit showRequested();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, pending = QStringList()]() mutable {
+            while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine();
+                if (line.startsWith(OpenRequest) && line.endsWith('\n')) {
+                    pending << DecodeFileName(QByteArray::fromBase64(line.mid(OpenRequest.size()).chopped(1)));
+                } else if (line == ShowRequest) {
+                    // Files arrive before the show, so that a start counts only once it is complete.
+                    requested += std::exchange(pending, {});
+                    emit showRequested();
+                    if (!requested.isEmpty()) emit openRequested();
+                }
+            }
         });
     }
+}
+
+QStringList SingleInstance::takeRequestedFiles() {
+    return std::exchange(requested, {});
 }

@@ -3,6 +3,7 @@
 #include "browser/UnitFrmMain.h"
 #include "platform/SingleInstance.h"
 #include "shell/LibraryStart.h"
+#include "shell/RawFileNames.h"
 #include "shell/ShowMsg.h"
 #include "shell/UnitGlobal.h"
 #include "store/DbError.h"
@@ -15,9 +16,11 @@
 #include <QTranslator>
 
 int main(int argc, char** argv) {
-    // The guard comes first: a second start neither builds the global state nor opens the library.
+    // The guard comes first: a second start neither builds the global state nor opens the library;
+    // it hands its files to the running program, which imports them.
+    const QStringList given = GivenFileNames(argc, argv);
     SingleInstance instance;
-    if (instance.askRunningToShow()) return 0;
+    if (instance.askRunningToShow(given)) return 0;
 
     QApplication app(argc, argv);
     instance.listen();
@@ -53,8 +56,11 @@ int main(int argc, char** argv) {
     // A restore from the command line is refused while the window has the library.
     const LibraryHold hold(libraryDir);
     TFrmMain frmMain;
-    QObject::connect(&instance, &SingleInstance::showRequested, &frmMain, &TFrmMain::BringToFront);
+    frmMain.ServeLaterStarts(instance);
     frmMain.showMaximized();
+    // Files are taken only now that the library is open and the password accepted; those of later
+    // starts during the login waited in the instance.
+    frmMain.OpenFiles(given + instance.takeRequestedFiles());
     app.exec();
     // The main window's close has released Global; the data module goes last and closes the library.
     delete DM;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -94,6 +95,27 @@ QString ShownFileName(const QString& name) {
     std::replace_if(shown.begin(), shown.end(), [](QChar c) { return KeptByte(c) >= 0; },
                     QChar(QChar::ReplacementCharacter));
     return shown;
+}
+
+QStringList GivenFileNames(int argc, char** argv) {
+    QStringList names;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '-') names << AbsoluteFileName(DecodeFileName(QByteArray(argv[i])));
+    return names;
+}
+
+QString AbsoluteFileName(const QString& name) {
+    if (name.startsWith(QLatin1Char('/'))) return name;
+    const std::unique_ptr<char, decltype(&free)> folder(getcwd(nullptr, 0), &free);
+    if (!folder) return name;
+    QString absolute = DecodeFileName(QByteArray(folder.get()));
+    if (!absolute.endsWith(QLatin1Char('/'))) absolute += QLatin1Char('/');
+    return absolute + (name.startsWith(QLatin1String("./")) ? name.mid(2) : name);
+}
+
+bool IsFolder(const QString& path) {
+    struct stat info {};
+    return ::stat(EncodeFileName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 int OpenForReading(const QString& path) {

@@ -23,6 +23,14 @@ int KeptByte(QChar c);
 // not UTF-8 encoded, where toLocalFile would replace it).
 QStringList LocalFileNames(const QList<QUrl>& urls);
 
+// A program's arguments as file names to open, absolute, bytes kept; those beginning with "-" are
+// options (the toolkit's own among them), not files.
+QStringList GivenFileNames(int argc, char** argv);
+// The name made absolute against the working folder, whose bytes are kept too.
+QString AbsoluteFileName(const QString& name);
+// Whether the name is a folder (symbolic links followed).
+bool IsFolder(const QString& path);
+
 // Opens the file for reading; -1 with errno set when it cannot be.
 int OpenForReading(const QString& path);
 bool RemoveFile(const QString& path);

@@ -7,6 +7,8 @@
 #include "tests/browser/MainWindowFixture.h"
 #include "tests/import/ImportFixture.h"
 #include "tests/shell/ShowMsgRecorder.h"
+#include "platform/SingleInstance.h"
+#include "shell/RawFileNames.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QtTest>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 
 #include <optional>
 
@@ -44,6 +47,7 @@ private slots:
     void droppedFilesFilteredByExtension();
     void watchedFolderAtStart();
     void unwatchableFolderIsStillTakenIn();
+    void givenFilesAndLaterStarts();
 };
 
 void TestFrmMainImport::addCommandStoresChosenFilesInOrder() {
@@ -174,6 +178,45 @@ void TestFrmMainImport::unwatchableFolderIsStillTakenIn() {
     QCOMPARE(ListPictures(library.conn(), 1, "ID").size(), size_t(3));
     QVERIFY(shown->messages.isEmpty());
     window.import.StopWatch();
+}
+
+// Files and folders given to open go in as dropped ones do, once the window is free: a folder by its
+// pictures (not its subfolders, kept bytes in its names), a file of another kind skipped, an
+// unreadable picture refused with the importer's message. A later start's files come over the
+// single-instance channel into the same window.
+void TestFrmMainImport::givenFilesAndLaterStarts() {
+    BrowserLibrary library;
+    QTemporaryDir given;
+    const QString first = WriteJpeg(given.filePath("first.jpg"), Ramp(50, 40));
+    const QString letter = WriteJpeg(given.filePath("letter.doc"), Ramp(50, 50));
+    const QByteArray album = EncodeFileName(given.path()) + "/album\xff";
+    QCOMPARE(::mkdir(album.constData(), 0700), 0);
+    QCOMPARE(::mkdir((album + "/inner").constData(), 0700), 0);
+    QVERIFY(WriteRaw(album + "/a.jpg", "broken"));
+    QVERIFY(WriteRaw(album + "/b.png", JpegBytes(Ramp(30, 30))));
+    QVERIFY(WriteRaw(album + "/\xfe.png", JpegBytes(Ramp(30, 20))));
+    QVERIFY(WriteRaw(album + "/notes.txt", JpegBytes(Ramp(30, 20))));
+    QVERIFY(WriteRaw(album + "/inner/deep.jpg", JpegBytes(Ramp(30, 20))));
+
+    Window window;
+    // While a worker runs the names wait.
+    window.form.BeginBusy();
+    window.form.OpenFiles({first, letter, DecodeFileName(album)});
+    QTest::qWait(600);
+    QCOMPARE(window.form.List().Count(), 0);
+    window.form.EndBusy();
+    QTRY_COMPARE_WITH_TIMEOUT(window.titles(), (QStringList{"first", "b", QString(QChar::ReplacementCharacter)}), 30000);
+    window.waitForWalk();
+    QCOMPARE(shown->messages, QStringList{"不支持的文件"});
+
+    SingleInstance running(given.filePath("MORVANE"));
+    QVERIFY(running.listen());
+    window.form.ServeLaterStarts(running);
+    const QString later = WriteJpeg(given.filePath("later.jpg"), Ramp(40, 40));
+    QVERIFY(SingleInstance(given.filePath("MORVANE")).askRunningToShow({later}));
+    QTRY_COMPARE_WITH_TIMEOUT(window.form.List().Count(), 4, 30000);
+    QCOMPARE(window.titles().last(), QStringLiteral("later"));
+    QVERIFY(QFile::exists(later));
 }
 
 QTEST_MAIN(TestFrmMainImport)

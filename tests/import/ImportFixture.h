@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 // Horizontal and vertical ramps, so that a shifted or scaled picture does not encode the same.
 inline QImage Ramp(int width, int height, QImage::Format format = QImage::Format_RGB32) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -29,6 +32,14 @@ inline QString WriteBytes(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("fixture not written: %s", qPrintable(path));
     return path;
+}
+
+// QFile cannot name a file whose name is not UTF-8, so such files are written by their bytes.
+inline bool WriteRaw(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
 }
 
 inline QString WritePng(const QString& path, const QImage& image) {

@@ -11,18 +11,9 @@
 #include <QMimeData>
 #include <QtTest>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-
-// QFile cannot name such a file, so it is written by its bytes.
-bool WriteRaw(const QByteArray& path, const QByteArray& bytes) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    return ::close(fd) == 0 && written;
-}
 
 bool Exists(const QByteArray& path) {
     return ::access(path.constData(), F_OK) == 0;

@@ -1,4 +1,5 @@
 #include "platform/SingleInstance.h"
+#include "shell/RawFileNames.h"
 
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -17,6 +18,7 @@ class TestSingleInstance : public QObject {
 
 private slots:
     void secondStartIsToldAndFirstShows();
+    void filesReachTheRunningInstance();
     void staleSocketDoesNotBlock();
     void otherTextDoesNotShow();
 };
@@ -31,6 +33,32 @@ void TestSingleInstance::secondStartIsToldAndFirstShows() {
     QVERIFY(second.askRunningToShow());
     QVERIFY(shown.wait(30000));
     QCOMPARE(shown.count(), 1);
+}
+
+// Names keep every byte (one not UTF-8, one with a line break) and wait until taken, so that starts
+// during the login are served later; two starts add up in order.
+void TestSingleInstance::filesReachTheRunningInstance() {
+    SingleInstance first(socketPath());
+    QVERIFY(first.listen());
+    QSignalSpy opened(&first, &SingleInstance::openRequested);
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+
+    const QStringList one{DecodeFileName("/photos/caf\xe9.jpg"), QStringLiteral("/photos/两\n行.png")};
+    const QStringList two{QStringLiteral("/photos/folder")};
+    QVERIFY(SingleInstance(socketPath()).askRunningToShow(one));
+    QVERIFY(opened.wait(30000));
+    QVERIFY(SingleInstance(socketPath()).askRunningToShow(two));
+    QVERIFY(opened.wait(30000));
+    QCOMPARE(shown.count(), 2);
+    const QStringList taken = first.takeRequestedFiles();
+    QCOMPARE(taken, one + two);
+    QCOMPARE(EncodeFileName(taken.first()), QByteArray("/photos/caf\xe9.jpg"));
+    QVERIFY(first.takeRequestedFiles().isEmpty());
+
+    // A bare show carries no files.
+    QVERIFY(SingleInstance(socketPath()).askRunningToShow());
+    QVERIFY(shown.wait(30000));
+    QCOMPARE(opened.count(), 2);
 }
 
 void TestSingleInstance::staleSocketDoesNotBlock() {
