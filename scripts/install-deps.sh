@@ -16,7 +16,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev
   fonts-noto-cjk libfontconfig-dev qt6-translations-l10n
   libbenchmark-dev
-  xvfb xdotool xclip x11-utils python3 desktop-file-utils dpkg-dev file
+  xvfb xdotool xclip x11-utils python3 desktop-file-utils xdg-utils man-db dpkg-dev file lintian
 )
 
 missing=()

@@ -20,7 +20,13 @@ for side in 16 22 24 32 48 64 128 256; do
         || fail "no ${side} pixel icon"
     [ "$size" = "${side}x${side}" ] || fail "the ${side} pixel icon is $size"
 done
+python3 -c 'import sys, xml.etree.ElementTree as e; r = e.parse(sys.argv[1]).getroot(); sys.exit(r.tag != "{http://www.w3.org/2000/svg}svg")' \
+    "$PREFIX/share/icons/hicolor/scalable/apps/morvane.svg" || fail "no scalable icon"
 [ -s "$PREFIX/share/doc/morvane/说明.txt" ] || fail "the help file is not installed"
+for page in Morvane morvane-cli; do
+    gzip -t "$PREFIX/share/man/man1/$page.1.gz" || fail "no manual page for $page"
+done
+[ -s "$PREFIX/share/bash-completion/completions/morvane-cli" ] || fail "the completion of morvane-cli is not installed"
 
 export XDG_DATA_HOME=$WORK/data
 MORVANE=$PREFIX/bin/Morvane
