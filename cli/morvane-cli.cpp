@@ -24,7 +24,7 @@ int usage(QTextStream& err) {
 
 // One line, as the tools around it answer a word they do not know.
 int hint(QTextStream& err, const QString& what, const QString& word, const QString& where) {
-    err << "morvane-cli: " << what << " " << word << " (see morvane-cli " << where << "--help)\n";
+    err << "morvane-cli: " << what << " " << word << " (usage: morvane-cli " << where << "--help)\n";
     return CliUsage;
 }
 } // namespace
