@@ -19,8 +19,12 @@
 #include <unistd.h>
 
 namespace {
-// What another connection may have to wait for: one step of the copy, 1 MB.
+// What another connection may have to wait for: one step of the copy, 1 MB. A write from another
+// connection starts the copy over; each time it does, the step doubles, up to 64 MB (well under the
+// 5 s other connections wait for a lock), so that a library written to all the time is still copied
+// between two of its writes.
 constexpr int StepPages = 256;
+constexpr int MaxStepPages = 16384;
 const QString TempPattern = QStringLiteral(".snapshot-XXXXXX.partial");
 
 const QRegularExpression& snapshotName() {
@@ -76,14 +80,15 @@ QString copyLibrary(DbConnection& source, DbConnection& target, const QString& f
     pages.reset();
     int rc = SQLITE_OK;
     bool counted = false;
+    int step = StepPages;
     while (true) {
-        const bool last = remaining <= StepPages;
+        const bool last = remaining <= step;
         if (last) {
             // A read transaction only: a write lock would stop the copy itself.
             source.exec(QStringLiteral("BEGIN DEFERRED"));
             counts = CountLibraryRows(source);
         }
-        rc = sqlite3_backup_step(backup, StepPages);
+        rc = sqlite3_backup_step(backup, step);
         if (last) source.exec(QStringLiteral("COMMIT"));
         counted = last && rc == SQLITE_DONE;
         if (rc == SQLITE_DONE) break;
@@ -92,7 +97,9 @@ QString copyLibrary(DbConnection& source, DbConnection& target, const QString& f
             continue;
         }
         if (rc != SQLITE_OK) break;
+        const qint64 before = remaining;
         remaining = sqlite3_backup_remaining(backup);
+        if (remaining > before - step) step = qMin(step * 2, MaxStepPages);
         if (progress && !progress(sqlite3_backup_pagecount(backup) - remaining, sqlite3_backup_pagecount(backup))) {
             sqlite3_backup_finish(backup);
             return QStringLiteral("the snapshot was stopped");

@@ -108,11 +108,13 @@ private slots:
         lib.conn.close();
         QTemporaryDir sources;
         QStringList files;
+        // Large enough that the import lasts for several snapshots.
+        const QByteArray photo = JpegBytes(Ramp(1600, 1200));
         for (int i = 0; i < 200; ++i) {
             const QString file = sources.filePath(QString("p%1.jpg").arg(i, 3, 10, QChar('0')));
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(JpegBytes(Solid(24, 16, QColor(i, 255 - i, 80))));
+            f.write(photo);
             files << file;
         }
         CliRunner cli;
@@ -129,7 +131,7 @@ private slots:
             QTest::qWait(20);
         }
         QCOMPARE(import.exitCode(), 0);
-        QVERIFY(made.size() >= 2);
+        bool midway = false;
         for (const QString& snapshot : made) {
             // A prefix of the import: rows 1..n, each whole enough for verify.
             DbConnection conn;
@@ -138,12 +140,15 @@ private slots:
             q.next();
             QCOMPARE(q.integer(0), q.integer(1));
             QVERIFY(q.integer(0) <= 200);
+            midway = midway || q.integer(0) < 200;
             conn.close();
             QTemporaryDir copy;
             QVERIFY(QFile::copy(snapshot, LibraryFile(copy.path())));
             const CliRunner::Run verify = cli.run(copy.path(), {"verify"});
             QVERIFY2(verify.code == 0, qPrintable(verify.out + verify.err));
         }
+        // At least one copy was finished while the import still wrote.
+        QVERIFY(midway);
     }
 
     void aSnapshotKilledMidwayCarriesNoSnapshotName() {
