@@ -78,8 +78,9 @@ void BM_QuickCheckAtStart(benchmark::State& state) {
 }
 } // namespace
 
-BENCHMARK(BM_CopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_QuickCheckAtStart)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+// Rates by the clock: cp waits on the disk, not on the processor.
+BENCHMARK(BM_CopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_QuickCheckAtStart)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
 MORVANE_QT_BENCHMARK_MAIN()
