@@ -335,6 +335,7 @@ void TFrmMain::FormClose() {
     delete thumbnailLoader_;
     thumbnailLoader_ = nullptr;
     TakeClosingSnapshot();
+    MarkClosedCleanly(true);
     if (Global) {
         try {
             SaveLayout();

@@ -12,6 +12,15 @@
 
 #include <stdexcept>
 
+void MarkClosedCleanly(bool clean) {
+    try {
+        if (Global && Global->Reg)
+            Global->Reg->WriteString(ClosedCleanlyPreference, clean ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const std::runtime_error&) {
+        // An unwritable preference file costs the next start a whole check, nothing more.
+    }
+}
+
 void TakeClosingSnapshot() {
     if (!DM || !DM->Conn.isOpen()) return;
     QString folder;

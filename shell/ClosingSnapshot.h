@@ -8,6 +8,11 @@
 // finds the library damaged (and cannot read its settings) knows where to look.
 inline const QString SnapshotFolderPreference = QStringLiteral("SnapshotFolder");
 
+// "1" once the window has closed normally, "0" while it runs: a start after a crash checks every
+// page of the library.
+inline const QString ClosedCleanlyPreference = QStringLiteral("ClosedCleanly");
+void MarkClosedCleanly(bool clean);
+
 // Takes the snapshot of the open library (DM) when one is due, with a progress dialog for a large
 // library; a failure is shown.
 void TakeClosingSnapshot();

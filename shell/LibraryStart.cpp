@@ -21,12 +21,15 @@
 namespace {
 enum class Health { Sound, Damaged, NotOpened };
 
-// The engine's own check before anything else touches the file. A file the plain key does not
-// open is a protected library unless its pages show that it is a damaged plain one.
-Health checkLibrary(const QString& path) {
+// The file is opened before anything else touches it. A file the plain key does not open is a
+// protected library unless its pages show that it is a damaged plain one. The engine's check of
+// every page (about 4 s for 2 GB) runs after a close that was not clean; after a clean one the next
+// snapshot checks every page of its copy anyway.
+Health checkLibrary(const QString& path, bool everyPage) {
     try {
         DbConnection conn;
         OpenLibraryFile(conn, path, PlainLibraryKey());
+        if (!everyPage) return Health::Sound;
         return IsWholeLibraryFile(conn, path) && IsLibrarySound(conn) ? Health::Sound : Health::Damaged;
     } catch (const DbError& e) {
         if (IsKeyedOtherwise(e) && !IsDamagedUnderKey(path, PlainLibraryKey())) return Health::Sound;
@@ -68,8 +71,10 @@ bool settleDamage(const QString& libraryDir) {
 } // namespace
 
 LibraryStart OpenLibraryAtStart(const QString& libraryDir) {
-    if (checkLibrary(LibraryFile(libraryDir)) == Health::Damaged && !settleDamage(libraryDir))
+    const bool closedCleanly = Global->Reg && Global->Reg->ReadString(ClosedCleanlyPreference) == QLatin1String("1");
+    if (checkLibrary(LibraryFile(libraryDir), !closedCleanly) == Health::Damaged && !settleDamage(libraryDir))
         return LibraryStart::Cancelled;
+    MarkClosedCleanly(false);
     std::optional<QString> password;
     if (DM->Open(libraryDir)) {
         if (Global->UsePass != QLatin1String("1")) return LibraryStart::Ready;

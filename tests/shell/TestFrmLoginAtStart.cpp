@@ -2,6 +2,7 @@
 // password, keys a file that is not yet, and Escape leaves the file as it was. Against a damaged
 // library: the user chooses between repair, the newest snapshot and quitting before anything changes.
 
+#include "shell/ClosingSnapshot.h"
 #include "shell/DamageChoice.h"
 #include "shell/LibraryStart.h"
 #include "shell/UnitFrmLogin.h"
@@ -119,6 +120,40 @@ private slots:
         QFile kept(lib.dir.filePath("Pic.mdb.before-restore"));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QVERIFY(kept.readAll() == damaged);
+    }
+
+    // Every page is checked after a close that was not clean; after a clean one, only the open.
+    void damagedInnerPageIsFoundAfterACrash_data() {
+        QTest::addColumn<QString>("closedCleanly");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("after a crash") << "0" << 1;
+        QTest::newRow("after a clean close") << "1" << 0;
+    }
+    void damagedInnerPageIsFoundAfterACrash() {
+        QFETCH(QString, closedCleanly);
+        QFETCH(int, questions);
+        LibraryFixture lib;
+        DbTransaction tx(lib.conn);
+        for (int i = 0; i < 20; ++i)
+            lib.conn.exec("INSERT INTO Pic (TID, PicName, PicData) VALUES (1, 'x', randomblob(3000))");
+        tx.commit();
+        lib.conn.close();
+        QFile file(lib.path());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(8 * 4096);
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        Global->Reg->WriteString(ClosedCleanlyPreference, closedCleanly);
+
+        int asked = 0;
+        SetDamageChoiceHook([&](const QDateTime&) {
+            ++asked;
+            return DamageChoice::Quit;
+        });
+        OpenLibraryAtStart(lib.dir.path());
+        SetDamageChoiceHook({});
+        QCOMPARE(asked, questions);
+        if (questions == 0) QCOMPARE(Global->Reg->ReadString(ClosedCleanlyPreference), "0");
     }
 };
 
