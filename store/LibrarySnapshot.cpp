@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-#include <QThread>
 
 #include <algorithm>
 #include <fcntl.h>
@@ -19,12 +18,12 @@
 #include <unistd.h>
 
 namespace {
-// What another connection may have to wait for: one step of the copy, 1 MB. A write from another
-// connection starts the copy over; each time it does, the step doubles, up to 64 MB (well under the
-// 5 s other connections wait for a lock), so that a library written to all the time is still copied
-// between two of its writes.
-constexpr int StepPages = 256;
-constexpr int MaxStepPages = 16384;
+// What another connection may have to wait for: one chunk of the copy, read under a read lock,
+// 16 MB (a few milliseconds from the page cache, well under the 5 s other connections wait). Each
+// time a commit starts the copy over, the chunk doubles, up to 256 MB, so that a library written to
+// all the time is still copied between two of its commits.
+constexpr qint64 ChunkBytes = 16 << 20;
+constexpr qint64 MaxChunkBytes = 256 << 20;
 const QString TempPattern = QStringLiteral(".snapshot-XXXXXX.partial");
 
 const QRegularExpression& snapshotName() {
@@ -69,47 +68,60 @@ QString describeFailure(int rc, const QString& folder) {
     return QStringLiteral("cannot write the snapshot in %1: %2").arg(folder, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
-// The engine's online backup, a step at a time. The last step runs inside a read transaction on
-// the source that also counts its rows, so the counts are those of the state the copy holds.
-QString copyLibrary(DbConnection& source, DbConnection& target, const QString& folder, RowCounts& counts,
-                    const SnapshotProgress& progress) {
-    sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
-    if (!backup) return QStringLiteral("cannot start the copy: %1").arg(QString::fromUtf8(sqlite3_errmsg(target.handle())));
-    DbQuery pages(source, QStringLiteral("PRAGMA page_count"));
-    qint64 remaining = pages.next() ? pages.integer(0) : 0;
-    pages.reset();
-    int rc = SQLITE_OK;
-    bool counted = false;
-    int step = StepPages;
-    while (true) {
-        const bool last = remaining <= step;
-        if (last) {
-            // A read transaction only: a write lock would stop the copy itself.
-            source.exec(QStringLiteral("BEGIN DEFERRED"));
-            counts = CountLibraryRows(source);
-        }
-        rc = sqlite3_backup_step(backup, step);
-        if (last) source.exec(QStringLiteral("COMMIT"));
-        counted = last && rc == SQLITE_DONE;
-        if (rc == SQLITE_DONE) break;
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            QThread::msleep(5);
-            continue;
-        }
-        if (rc != SQLITE_OK) break;
-        const qint64 before = remaining;
-        remaining = sqlite3_backup_remaining(backup);
-        if (remaining > before - step) step = qMin(step * 2, MaxStepPages);
-        if (progress && !progress(sqlite3_backup_pagecount(backup) - remaining, sqlite3_backup_pagecount(backup))) {
-            sqlite3_backup_finish(backup);
-            return QStringLiteral("the snapshot was stopped");
-        }
+qint64 pragmaValue(DbConnection& conn, const QString& pragma) {
+    DbQuery query(conn, QStringLiteral("PRAGMA %1").arg(pragma));
+    return query.next() ? query.integer(0) : 0;
+}
+
+// 0, or the errno of the write that failed (a full disk first gives a short write, then ENOSPC).
+int writeAt(int fd, const QByteArray& bytes, qint64 at) {
+    for (qint64 done = 0; done < bytes.size();) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), at + done);
+        if (n < 0 && errno != EINTR) return errno;
+        if (n == 0) return EIO;
+        if (n > 0) done += n;
     }
-    const int finished = sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) return describeFailure(rc, folder);
-    if (finished != SQLITE_OK) return describeFailure(finished, folder);
-    if (!counted) return QStringLiteral("the library changed under the last step of the copy");
-    return QString();
+    return 0;
+}
+
+// The file's bytes as they are, read through the engine's own descriptor (another descriptor of
+// the library opened and closed here would drop this process's locks on it) a chunk at a time,
+// each chunk under a read transaction, so writers wait for one chunk at most. A commit by another
+// connection between two chunks starts the copy over. The last chunk's transaction also counts the
+// rows, so the counts are those of the state the copy holds. The copy keeps the library's salt,
+// and so its key.
+QString copyLibrary(DbConnection& source, int target, const QString& folder, RowCounts& counts,
+                    const SnapshotProgress& progress) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(source.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return QStringLiteral("cannot read the library");
+    QByteArray chunk;
+    qint64 version = -1;
+    qint64 step = ChunkBytes;
+    for (qint64 at = 0;;) {
+        source.exec(QStringLiteral("BEGIN DEFERRED"));
+        // The first read of the transaction takes the read lock.
+        const qint64 size = pragmaValue(source, QStringLiteral("page_count")) * 4096;
+        const qint64 now = pragmaValue(source, QStringLiteral("data_version"));
+        if (now != version) {
+            if (version != -1) step = qMin(step * 2, MaxChunkBytes);
+            version = now;
+            at = 0;
+        }
+        const bool last = at + step >= size;
+        if (last) counts = CountLibraryRows(source);
+        chunk.resize(qMin(step, size - at));
+        const int rc = chunk.isEmpty() ? SQLITE_OK
+                                       : file->pMethods->xRead(file, chunk.data(), int(chunk.size()), at);
+        source.exec(QStringLiteral("COMMIT"));
+        if (rc != SQLITE_OK) return QStringLiteral("cannot read the library");
+        if (const int error = writeAt(target, chunk, at))
+            return describeFailure(error == ENOSPC ? SQLITE_FULL : SQLITE_IOERR, folder);
+        at += chunk.size();
+        if (last) return ::ftruncate(target, size) == 0 ? QString() : describeFailure(SQLITE_IOERR, folder);
+        if (progress && !progress(at / 4096, size / 4096)) return QStringLiteral("the snapshot was stopped");
+    }
 }
 
 // Named after the time it was finished, never over another file, and after every snapshot of the
@@ -208,14 +220,7 @@ SnapshotResult TakeSnapshot(const QString& libraryPath, const DbKey& key, const 
         DbConnection source;
         OpenLibraryFile(source, libraryPath, key);
         RowCounts counts;
-        {
-            DbConnection target;
-            target.open(DbConnectionString::make(temp.fileName(), key));
-            // The copy is synced whole once checked; a journal of its own would only cost.
-            target.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
-            target.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-            result.error = copyLibrary(source, target, folder, counts, progress);
-        }
+        result.error = copyLibrary(source, temp.handle(), folder, counts, progress);
         if (!result.error.isEmpty()) return result;
         source.close();
         CheckLibraryCopy(temp.fileName(), key, counts, QStringLiteral("the snapshot"));
