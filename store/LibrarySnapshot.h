@@ -44,8 +44,8 @@ struct SnapshotResult {
 // (pages copied, pages in all); false stops the copy.
 using SnapshotProgress = std::function<bool(qint64 done, qint64 total)>;
 
-// Copies the library at `libraryPath` (keyed with `key`) into `folder` with the engine's online
-// backup, a short step at a time, so that other connections wait at most a step; checks the copy,
+// Copies the library at `libraryPath` (keyed with `key`) into `folder` a chunk at a time, each
+// under a read lock, so that other connections wait at most a chunk; checks the copy,
 // makes it private, syncs it and only then gives it its name. Afterwards the oldest snapshots
 // beyond `keep` (when above 0) are deleted.
 SnapshotResult TakeSnapshot(const QString& libraryPath, const DbKey& key, const QString& folder, int keep,
