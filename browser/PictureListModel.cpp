@@ -2,6 +2,7 @@
 
 #include "browser/ThumbnailLoader.h"
 #include "store/DbQuery.h"
+#include "store/PicTable.h"
 
 #include <algorithm>
 
@@ -53,22 +54,56 @@ QString PictureListModel::cellText(const PicRow& row, int column) const {
     }
 }
 
+namespace {
+// Texts are read for this many neighbouring rows at once: a screen's worth in one statement.
+constexpr int TextBlock = 64;
+} // namespace
+
+void PictureListModel::readBlockAround(int index) const {
+    if (!conn_ || !conn_->isOpen()) return;
+    const int first = index - index % TextBlock, last = qMin(Count(), first + TextBlock) - 1;
+    std::vector<int> wanted;
+    for (int i = first; i <= last; ++i)
+        if (!texts_.contains(IdAt(i))) wanted.push_back(IdAt(i));
+    try {
+        for (PicRow& row : ReadPicRows(*conn_, wanted))
+            texts_.insert(row.ID, new PicRow(std::move(row)));
+    } catch (const DbError&) {
+        // An unreadable row shows its ID alone.
+    }
+}
+
+const PicRow& PictureListModel::rowAt(int index) const {
+    const int id = IdAt(index);
+    if (!texts_.contains(id)) readBlockAround(index);
+    if (const PicRow* row = texts_.object(id)) return *row;
+    // A row gone from the table, or not readable: its ID, and no second attempt while it is shown.
+    auto* bare = new PicRow;
+    bare->ID = id;
+    texts_.insert(id, bare);
+    return *bare;
+}
+
+PicRow PictureListModel::Row(int index) const {
+    return rowAt(index);
+}
+
 QVariant PictureListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count()) return {};
-    const PicRow& row = Row(index.row());
+    if (role == IdRole) return IdAt(index.row());
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != ThumbnailRole) {
+        return role == Qt::TextAlignmentRole && index.column() == ColSize
+                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant();
+    }
+    const PicRow& row = rowAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return cellText(row, index.column());
     case Qt::ToolTipRole:
         return index.column() == ColHide ? QVariant(row.PicName) : QVariant();
-    case Qt::TextAlignmentRole:
-        return index.column() == ColSize ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-    case IdRole:
-        return row.ID;
-    case ThumbnailRole:
-        return thumbnailOf(row);
     default:
-        return {};
+        return thumbnailOf(row);
     }
 }
 
@@ -79,12 +114,25 @@ QVariant PictureListModel::headerData(int section, Qt::Orientation orientation, 
 
 void PictureListModel::Clear() {
     beginResetModel();
-    rows_.clear();
+    ids_.clear();
     indexOfId_.clear();
+    texts_.clear();
+    conn_ = nullptr;
     thumbnails_.clear();
     noThumbnail_.clear();
     if (loader_) loader_->Reset();
     endResetModel();
+}
+
+void PictureListModel::SetOrder(DbConnection& conn, std::vector<int> ids, QHash<int, int> indexOfId) {
+    // The walk's list was emptied when it began: no second reset for the views.
+    if (Count() > 0) Clear();
+    conn_ = &conn;
+    if (ids.empty()) return;
+    beginInsertRows(QModelIndex(), 0, int(ids.size()) - 1);
+    ids_ = std::move(ids);
+    indexOfId_ = std::move(indexOfId);
+    endInsertRows();
 }
 
 int PictureListModel::AppendRows(std::vector<PicRow>::const_iterator first,
@@ -92,7 +140,10 @@ int PictureListModel::AppendRows(std::vector<PicRow>::const_iterator first,
     const int start = Count();
     if (first == last) return start;
     beginInsertRows(QModelIndex(), start, start + int(last - first) - 1);
-    rows_.insert(rows_.end(), first, last);
+    for (auto row = first; row != last; ++row) {
+        ids_.push_back(row->ID);
+        texts_.insert(row->ID, new PicRow(*row));
+    }
     reindexFrom(start);
     endInsertRows();
     return start;
@@ -110,8 +161,10 @@ int PictureListModel::RemoveIds(const QList<int>& ids) {
     std::sort(indexes.begin(), indexes.end(), std::greater<int>());
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
     if (indexes.isEmpty()) return 0;
-    for (int i : indexes)
+    for (int i : indexes) {
         forgetThumbnail(IdAt(i));
+        texts_.remove(IdAt(i));
+    }
     // Runs of neighbouring items go in one removal each. Thousands of scattered items would cost
     // the views a pass each, so then the list is rebuilt at once.
     std::vector<std::pair<int, int>> runs; // (first, last), from the bottom up
@@ -127,7 +180,7 @@ int PictureListModel::RemoveIds(const QList<int>& ids) {
         QSet<int> gone;
         for (int i : indexes)
             gone.insert(IdAt(i));
-        std::erase_if(rows_, [&](const PicRow& row) { return gone.contains(row.ID); });
+        std::erase_if(ids_, [&](int id) { return gone.contains(id); });
         indexOfId_.clear();
         reindexFrom(0);
         endResetModel();
@@ -143,14 +196,14 @@ void PictureListModel::removeRun(int first, int last) {
     beginRemoveRows(QModelIndex(), first, last);
     for (int i = first; i <= last; ++i)
         indexOfId_.remove(IdAt(i));
-    rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+    ids_.erase(ids_.begin() + first, ids_.begin() + last + 1);
     endRemoveRows();
 }
 
 void PictureListModel::UpdateRow(const PicRow& row) {
     const int i = IndexOf(row.ID);
     if (i < 0) return;
-    rows_[size_t(i)] = row;
+    texts_.insert(row.ID, new PicRow(row));
     emit dataChanged(index(i, 0), index(i, ColumnCount - 1));
 }
 
@@ -197,7 +250,7 @@ void PictureListModel::ShowRows(int first, int last) {
     });
     // Requested farthest first, so the rows on screen are the newest and come first.
     const auto want = [this](int i) {
-        if (!thumbnails_.contains(IdAt(i))) requestThumbnail(Row(i));
+        if (!thumbnails_.contains(IdAt(i))) requestThumbnail(rowAt(i));
     };
     for (int i = from; i < first; ++i)
         want(i);
@@ -230,7 +283,7 @@ void PictureListModel::forgetThumbnail(int id) {
 
 void PictureListModel::reindexFrom(int first) {
     for (int i = first; i < Count(); ++i)
-        indexOfId_.insert(rows_[size_t(i)].ID, i);
+        indexOfId_.insert(ids_[size_t(i)], i);
 }
 
 void PictureListModel::SetSortStr(const QString& sortStr) {

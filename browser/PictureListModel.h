@@ -1,10 +1,12 @@
 #pragma once
 // The picture list of the main window and the state it is built from: the current category, the
-// find conditions (ListSQL), the sort field (SortStr), the view style and the busy flag. Rows are
-// Pic rows without their pictures; thumbnails are kept by the row's ID, never by position, so a
-// thumbnail that arrives late lands on its row wherever that row is by then. Decoded thumbnails
-// are held only for the rows last shown, in a cache bounded in bytes; a row shown again whose
-// thumbnail has left the cache asks the loader for it anew.
+// find conditions (ListSQL), the sort field (SortStr), the view style and the busy flag. The list
+// holds its rows' IDs in order and nothing more per row, so a million rows take a few megabytes:
+// the texts of a row (a Pic row without its pictures) are read when it is shown, a block of
+// neighbours at a time, and only the rows last shown keep theirs. Thumbnails are kept by the row's
+// ID, never by position, so a thumbnail that arrives late lands on its row wherever that row is by
+// then. Decoded thumbnails are held only for the rows last shown, in a cache bounded in bytes; a
+// row shown again whose thumbnail has left the cache asks the loader for it anew.
 
 #include "store/PicTable.h"
 
@@ -50,6 +52,9 @@ public:
 
     // Items.
     void Clear();
+    // The rows of a walk, in their order, with each ID's index; their texts are read from `conn`
+    // as they are shown. Replaces what the list held.
+    void SetOrder(DbConnection& conn, std::vector<int> ids, QHash<int, int> indexOfId);
     // Appends items for rows in one insertion; returns the index of the first.
     int AppendRows(std::vector<PicRow>::const_iterator first, std::vector<PicRow>::const_iterator last);
     // Appends one item; returns its index.
@@ -60,9 +65,10 @@ public:
     void UpdateRow(const PicRow& row);
     // A thumbnail made elsewhere (a new or edited picture); it replaces whatever the row showed.
     void SetThumbnail(int id, const QImage& thumbnail);
-    int Count() const { return int(rows_.size()); }
-    const PicRow& Row(int index) const { return rows_[size_t(index)]; }
-    int IdAt(int index) const { return rows_[size_t(index)].ID; }
+    int Count() const { return int(ids_.size()); }
+    // The item's row with its texts; only the ID when it cannot be read.
+    PicRow Row(int index) const;
+    int IdAt(int index) const { return ids_[size_t(index)]; }
     // The item of an ID; -1 when the list has none.
     int IndexOf(int id) const { return indexOfId_.value(id, -1); }
     bool HasThumbnail(int id) const { return thumbnails_.contains(id); }
@@ -80,6 +86,8 @@ public:
     qint64 ThumbnailBytes() const { return thumbnails_.totalCost(); }
     int ThumbnailCount() const { return int(thumbnails_.count()); }
     static constexpr qint64 DefaultThumbnailBound = qint64(48) << 20;
+    // Rows whose texts are kept: several screens of the largest report view.
+    static constexpr int TextRows = 4096;
 
     // State the list is built from.
     int CurrentCategory() const { return category_; }
@@ -101,14 +109,19 @@ signals:
 private:
     void reindexFrom(int first);
     void removeRun(int first, int last);
+    const PicRow& rowAt(int index) const;
+    void readBlockAround(int index) const;
     QString cellText(const PicRow& row, int column) const;
     QVariant thumbnailOf(const PicRow& row) const;
     void thumbnailLoaded(int id, const QImage& thumbnail);
     void forgetThumbnail(int id);
     void requestThumbnail(const PicRow& row) const;
 
-    std::vector<PicRow> rows_;
+    std::vector<int> ids_;
     QHash<int, int> indexOfId_;
+    // The texts of the rows last shown (and of rows put in by hand), by ID.
+    mutable QCache<int, PicRow> texts_{TextRows};
+    DbConnection* conn_ = nullptr;
     // Touched by every look-up, so the least recently shown go first.
     mutable QCache<int, QImage> thumbnails_{DefaultThumbnailBound};
     // Rows whose thumbnail came back empty: they show the placeholder without asking again.

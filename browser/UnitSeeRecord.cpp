@@ -1,22 +1,32 @@
 #include "browser/UnitSeeRecord.h"
 
 #include "browser/ListSort.h"
-#include "store/PicTable.h"
+#include "store/ListOrder.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
-
-#include <algorithm>
+#include <QtConcurrent>
 
 namespace {
 // A slice gives the event loop back after this long, so painting and returning thumbnails keep up.
 constexpr int SliceMs = 12;
-// The first rows go to the list at once, so the first screen shows while the rest are read.
-constexpr size_t FirstChunk = 256;
+// Rows read between two looks at the clock.
+constexpr int RowsPerLook = 512;
+
+TSeeRecordThread::Order sortOrder(ListKeys keys) {
+    TSeeRecordThread::Order order;
+    order.ids = SortListKeys(std::move(keys));
+    order.indexOfId.reserve(qsizetype(order.ids.size()));
+    for (size_t i = 0; i < order.ids.size(); ++i)
+        order.indexOfId.insert(order.ids[i], int(i));
+    return order;
+}
 } // namespace
 
 TSeeRecordThread::TSeeRecordThread(PictureListModel& list, DbConnection& conn, QObject* parent)
-    : QObject(parent), list_(list), conn_(conn) {}
+    : QObject(parent), list_(list), conn_(conn) {
+    connect(&sort_, &QFutureWatcher<Order>::finished, this, &TSeeRecordThread::sorted);
+}
 
 TSeeRecordThread::~TSeeRecordThread() = default;
 
@@ -33,7 +43,7 @@ void TSeeRecordThread::LoadList() {
     }
     try {
         query_ =
-            std::make_unique<PicListQuery>(conn_, list_.CurrentCategory(), list_.SortStr(), list_.ListSQL());
+            std::make_unique<ListOrderQuery>(conn_, list_.CurrentCategory(), list_.SortStr(), list_.ListSQL());
     } catch (const DbError&) {
         // A query that fails ends the walk with what is listed so far: nothing.
         finish();
@@ -45,30 +55,27 @@ void TSeeRecordThread::LoadList() {
 void TSeeRecordThread::slice() {
     QElapsedTimer clock;
     clock.start();
+    bool more = true;
     try {
-        while (query_ && clock.elapsed() < SliceMs) {
-            std::optional<PicRow> row = query_->next();
-            if (!row) {
-                // Nothing may hold a statement on the connection once the walk has handed it back.
-                query_.reset();
-                break;
-            }
-            pending_.push_back(std::move(*row));
-        }
+        while (more && clock.elapsed() < SliceMs)
+            more = query_->read(RowsPerLook);
     } catch (const DbError&) {
-        // A read that fails ends the walk; the list keeps the rows read so far.
-        query_.reset();
-    }
-    const bool more = bool(query_);
-    // Chunks double with the list, so a long list costs the views a few layout passes, not one per slice.
-    if (!more || pending_.size() >= std::max(FirstChunk, size_t(list_.Count()))) {
-        list_.AppendRows(pending_.begin(), pending_.end());
-        pending_.clear();
+        // A read that fails ends the walk; the list shows the rows read so far.
+        more = false;
     }
     if (more) {
         QTimer::singleShot(0, this, &TSeeRecordThread::slice);
         return;
     }
+    // Nothing may hold a statement on the connection once the walk has handed it back.
+    ListKeys keys = std::move(query_->keys());
+    query_.reset();
+    sort_.setFuture(QtConcurrent::run(sortOrder, std::move(keys)));
+}
+
+void TSeeRecordThread::sorted() {
+    Order order = sort_.result();
+    list_.SetOrder(conn_, std::move(order.ids), std::move(order.indexOfId));
     finish();
 }
 

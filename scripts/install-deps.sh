@@ -13,6 +13,7 @@ packages=(
   nettle-dev
   libfftw3-dev
   libpng-dev libtiff-dev libgif-dev
+  libicu-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev
   fonts-noto-cjk libfontconfig-dev qt6-translations-l10n
   libbenchmark-dev

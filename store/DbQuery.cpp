@@ -159,3 +159,27 @@ QByteArray DbQuery::bytes(int i) const {
     const void* data = sqlite3_column_blob(stmt_, i);
     return data ? QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt_, i)) : QByteArray();
 }
+
+DbQuery::Kind DbQuery::kind(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER:
+        return Kind::Integer;
+    case SQLITE_FLOAT:
+        return Kind::Real;
+    case SQLITE_TEXT:
+        return Kind::Text;
+    case SQLITE_BLOB:
+        return Kind::Blob;
+    default:
+        return Kind::Null;
+    }
+}
+
+double DbQuery::real(int i) const {
+    return sqlite3_column_double(stmt_, i);
+}
+
+QByteArrayView DbQuery::raw(int i) const {
+    const void* data = kind(i) == Kind::Blob ? sqlite3_column_blob(stmt_, i) : sqlite3_column_text(stmt_, i);
+    return QByteArrayView(static_cast<const char*>(data), sqlite3_column_bytes(stmt_, i));
+}

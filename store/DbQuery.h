@@ -38,6 +38,12 @@ public:
     qint64 integer(int i) const;
     QDateTime date(int i) const;
     QByteArray bytes(int i) const;
+    // The stored type of a field, and a number or text field as it is stored, without a copy (the
+    // bytes last until the next step).
+    enum class Kind { Null, Integer, Real, Text, Blob };
+    Kind kind(int i) const;
+    double real(int i) const;
+    QByteArrayView raw(int i) const;
     QString text(const QString& name) const { return text(column(name)); }
     qint64 integer(const QString& name) const { return integer(column(name)); }
     QDateTime date(const QString& name) const { return date(column(name)); }

@@ -105,6 +105,17 @@ std::optional<PicRow> ReadPicRow(DbConnection& conn, int id) {
     return readRow(query);
 }
 
+std::vector<PicRow> ReadPicRows(DbConnection& conn, const std::vector<int>& ids) {
+    std::vector<PicRow> rows;
+    if (ids.empty()) return rows;
+    DbQuery query(conn, QStringLiteral("SELECT %1 FROM Pic WHERE ID = ?").arg(RowColumns), {ids.front()});
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0) query.rebind({ids[i]});
+        if (query.next()) rows.push_back(readRow(query));
+    }
+    return rows;
+}
+
 std::optional<QByteArray> ReadPicData(DbConnection& conn, const PicRow& row) {
     DbQuery query(conn, QStringLiteral("SELECT PicData FROM Pic WHERE ID = ?"), {row.HolderID()});
     if (!query.next()) return std::nullopt;
@@ -141,43 +152,53 @@ QString sortColumnName(DbConnection& conn, const QString& name) {
     }
     return QString();
 }
+} // namespace
 
-// SizeX stays text in the table but sorts by its number ("100" after "20"); the separator may be
-// the locale's comma. Names and remarks sort as a reader expects; dates and numbers keep their
-// own order.
-QString sortExpression(const QString& column) {
+ListSort ListSortOf(DbConnection& conn, const QString& sortColumn) {
+    const QString column = sortColumnName(conn, sortColumn);
+    if (column.isEmpty()) throw DbError(0, QStringLiteral("no such column to sort by: %1").arg(sortColumn));
+    // SizeX stays text in the table but sorts by its number ("100" after "20"); the separator may
+    // be the locale's comma. Names and remarks sort as a reader expects; dates and numbers keep
+    // their own order.
     static const QStringList readingOrder = {QStringLiteral("PicName"), QStringLiteral("PicPath"),
                                              QStringLiteral("Memo1"),   QStringLiteral("Memo2"),
                                              QStringLiteral("Memo3"),   QStringLiteral("Memo4"),
                                              QStringLiteral("Memo5"),   QStringLiteral("ColorX")};
     if (column.compare(QLatin1String("SizeX"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("CAST(REPLACE(SizeX, ',', '.') AS REAL)");
-    return readingOrder.contains(column, Qt::CaseInsensitive) ? InReadingOrder(column) : column;
+        return {QStringLiteral("CAST(REPLACE(SizeX, ',', '.') AS REAL)"), false};
+    return {column, readingOrder.contains(column, Qt::CaseInsensitive)};
 }
-} // namespace
+
+QString ListSort::orderBy() const {
+    return readingOrder ? InReadingOrder(value) : value;
+}
 
 bool IsSortColumn(DbConnection& conn, const QString& name) {
     return !sortColumnName(conn, name).isEmpty();
 }
 
-namespace {
-std::unique_ptr<DbQuery> listQuery(DbConnection& conn, int category, const QString& sortColumn,
-                                   const PicFilter& filter) {
-    const QString column = sortColumnName(conn, sortColumn);
-    if (column.isEmpty()) throw DbError(0, QStringLiteral("no such column to sort by: %1").arg(sortColumn));
-    const QString order = sortExpression(column);
-    // The list index holds every column read here; the planner is told to use it, since it cannot
-    // tell that a scan of the table would decipher a page or more per row.
+QString ListSource(DbConnection& conn, int category, const PicFilter& filter, QVariantList& params) {
+    // The list index holds every column a list reads; the planner is told to use it, since it
+    // cannot tell that a scan of the table would decipher a page or more per row.
     const QString source = HasListIndex(conn)
                                ? QStringLiteral("Pic INDEXED BY %1").arg(QLatin1String(ListIndexName))
                                : QStringLiteral("Pic");
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(RowColumns, source) + filter.conditions;
-    QVariantList params = filter.params;
+    QString sql = QStringLiteral(" FROM %1 WHERE 1=1").arg(source) + filter.conditions;
+    params = filter.params;
     if (category != 1) {
         sql += QStringLiteral(" AND TID = ?");
         params << category;
     }
-    sql += QStringLiteral(" ORDER BY %1, ID").arg(order);
+    return sql;
+}
+
+namespace {
+std::unique_ptr<DbQuery> listQuery(DbConnection& conn, int category, const QString& sortColumn,
+                                   const PicFilter& filter) {
+    const ListSort sort = ListSortOf(conn, sortColumn);
+    QVariantList params;
+    const QString sql = QStringLiteral("SELECT %1").arg(RowColumns) + ListSource(conn, category, filter, params) +
+                        QStringLiteral(" ORDER BY %1, ID").arg(sort.orderBy());
     return std::make_unique<DbQuery>(conn, sql, params);
 }
 } // namespace

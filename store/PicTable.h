@@ -54,6 +54,8 @@ int SavePictureData(DbConnection& conn, int id, const QByteArray& picData, const
 void SavePicTexts(DbConnection& conn, const PicRow& row);
 
 std::optional<PicRow> ReadPicRow(DbConnection& conn, int id);
+// The rows of these IDs that exist, in the order asked.
+std::vector<PicRow> ReadPicRows(DbConnection& conn, const std::vector<int>& ids);
 // The enciphered picture a row shows, taken from its holder when it is a link; nothing when
 // the holder is gone.
 std::optional<QByteArray> ReadPicData(DbConnection& conn, const PicRow& row);
@@ -87,6 +89,19 @@ struct PicFilter {
 
 // The columns the list query may be sorted by: every text and number column of Pic.
 bool IsSortColumn(DbConnection& conn, const QString& name);
+// What a list sorted by a column sorts by: the value (the table's spelling of the column, SizeX
+// by its number) and whether it is a text in reading order.
+struct ListSort {
+    QString value;
+    bool readingOrder = false;
+    // The ORDER BY term.
+    QString orderBy() const;
+};
+// Throws DbError for a column the list cannot sort by.
+ListSort ListSortOf(DbConnection& conn, const QString& sortColumn);
+// " FROM ... WHERE ..." of the rows of a category (category 1: every row) that pass the filter,
+// read from the list index; `params` receives the values to bind.
+QString ListSource(DbConnection& conn, int category, const PicFilter& filter, QVariantList& params);
 // The rows of a category (category 1: every row) without the picture columns, sorted ascending
 // by a column name (SizeX by its number). An unknown sort column throws DbError.
 std::vector<PicRow> ListPictures(DbConnection& conn, int category, const QString& sortColumn,

@@ -116,8 +116,12 @@ void EnsureListIndex(DbConnection& conn) {
     conn.exec(QString::fromLatin1(EnsureListIndexStatement));
 }
 
-bool HasListIndex(DbConnection& conn) {
+bool HasIndex(DbConnection& conn, const char* name) {
     DbQuery query(conn, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
-                  {QString::fromLatin1(ListIndexName)});
+                  {QString::fromLatin1(name)});
     return query.next();
+}
+
+bool HasListIndex(DbConnection& conn) {
+    return HasIndex(conn, ListIndexName);
 }

@@ -27,6 +27,9 @@ void OpenLibraryFile(DbConnection& conn, const QString& dbPath, const DbKey& key
 inline constexpr const char* ListIndexName = "PicList";
 void EnsureListIndex(DbConnection& conn);
 bool HasListIndex(DbConnection& conn);
+// The index of rows by category; it holds their IDs in order.
+inline constexpr const char* CategoryIndexName = "PicTID";
+bool HasIndex(DbConnection& conn, const char* name);
 
 // Global->ConnStr with "%s" replaced by dbPath.
 QString LibraryConnStr(const QString& dbPath);

@@ -13,6 +13,7 @@
 #include "browser/UnitSeeRecord.h"
 #include "shell/UnitGlobal.h"
 #include "store/CategoryTable.h"
+#include "store/ListOrder.h"
 #include "store/Schema.h"
 #include "store/UnitDM.h"
 
@@ -66,6 +67,28 @@ void BM_ListQuery(benchmark::State& state, const char* sort) {
 }
 BENCHMARK_CAPTURE(BM_ListQuery, ID, "ID")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ListQuery, PicName, "PicName")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The order alone, as the window reads it: IDs and sort values from an index, sorted apart.
+void BM_ListOrder(benchmark::State& state, const char* sort) {
+    NEED_LIBRARY(state)
+    double readMs = 0;
+    size_t rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        ListOrderQuery query(*conn, 1, QString::fromLatin1(sort));
+        while (query.read(4096)) {
+        }
+        readMs = clock.nsecsElapsed() / 1e6;
+        rows = SortListKeys(std::move(query.keys())).size();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["read_ms"] = readMs;
+}
+BENCHMARK_CAPTURE(BM_ListOrder, ID, "ID")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ListOrder, PicName, "PicName")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ListOrder, SizeX, "SizeX")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ListOrder, AddAt, "AddAt")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FindTitle(benchmark::State& state) {
     NEED_LIBRARY(state)
