@@ -98,7 +98,6 @@ TPictureList::TPictureList(PictureListModel& model, QWidget* parent)
     report_->setRootIsDecorated(false);
     report_->setItemsExpandable(false);
     report_->setUniformRowHeights(true);
-    report_->setAllColumnsShowFocus(true);
     report_->setModel(&model_);
     report_->setSelectionModel(icons_->selectionModel());
     QHeaderView* header = report_->header();
@@ -141,6 +140,9 @@ TPictureList::TPictureList(PictureListModel& model, QWidget* parent)
 }
 
 void TPictureList::SetReportView(bool report) {
+    // Drawing the focus over all columns needs the rows laid out: a hidden detail view would lay
+    // out a million rows at every move of the focus.
+    report_->setAllColumnsShowFocus(report);
     setCurrentWidget(report ? static_cast<QWidget*>(report_) : icons_);
 }
 

@@ -7,6 +7,10 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 // A slice gives the event loop back after this long, so painting and returning thumbnails keep up.
 constexpr int SliceMs = 12;
@@ -16,6 +20,11 @@ constexpr int RowsPerLook = 512;
 TSeeRecordThread::Order sortOrder(ListKeys keys) {
     TSeeRecordThread::Order order;
     order.ids = SortListKeys(std::move(keys));
+#ifdef __GLIBC__
+    // The keys of a million rows are a hundred megabytes or more, freed on this thread: its arena
+    // would keep them from the system.
+    malloc_trim(0);
+#endif
     order.indexOfId.reserve(qsizetype(order.ids.size()));
     for (size_t i = 0; i < order.ids.size(); ++i)
         order.indexOfId.insert(order.ids[i], int(i));
@@ -74,7 +83,8 @@ void TSeeRecordThread::slice() {
 }
 
 void TSeeRecordThread::sorted() {
-    Order order = sort_.result();
+    // Taken, not copied: the future would hold a second copy for as long as the walk lives.
+    Order order = sort_.future().takeResult();
     list_.SetOrder(conn_, std::move(order.ids), std::move(order.indexOfId));
     finish();
 }

@@ -71,7 +71,9 @@ bool settleDamage(const QString& libraryDir) {
 } // namespace
 
 LibraryStart OpenLibraryAtStart(const QString& libraryDir) {
-    const bool closedCleanly = Global->Reg && Global->Reg->ReadString(ClosedCleanlyPreference) == QLatin1String("1");
+    // Only a start that marked the library open and never closed it counts: a first start has
+    // nothing to distrust, and a million-picture library takes half a minute to check.
+    const bool closedCleanly = !Global->Reg || Global->Reg->ReadString(ClosedCleanlyPreference) != QLatin1String("0");
     if (checkLibrary(LibraryFile(libraryDir), !closedCleanly) == Health::Damaged && !settleDamage(libraryDir))
         return LibraryStart::Cancelled;
     MarkClosedCleanly(false);

@@ -122,12 +122,14 @@ private slots:
         QVERIFY(kept.readAll() == damaged);
     }
 
-    // Every page is checked after a close that was not clean; after a clean one, only the open.
+    // Every page is checked after a close that was not clean; after a clean one (or none yet), only
+    // the open.
     void damagedInnerPageIsFoundAfterACrash_data() {
         QTest::addColumn<QString>("closedCleanly");
         QTest::addColumn<int>("questions");
         QTest::newRow("after a crash") << "0" << 1;
         QTest::newRow("after a clean close") << "1" << 0;
+        QTest::newRow("at a first start") << "" << 0;
     }
     void damagedInnerPageIsFoundAfterACrash() {
         QFETCH(QString, closedCleanly);
