@@ -37,6 +37,7 @@ private slots:
     void importsWithSizeAndThumbnail_data();
     void importsWithSizeAndThumbnail();
     void animationGivesItsFirstFrame();
+    void smallFirstFrameLiesOnAClearCanvas();
 
 private:
     QTemporaryDir dir_;
@@ -84,6 +85,18 @@ void TestWebpAndHeif::animationGivesItsFirstFrame() {
     QVERIFY2(picture.ok(), qPrintable(picture.error));
     QCOMPARE(picture.image.size(), QSize(40, 30));
     QVERIFY(Near(picture.image.pixel(20, 15), Qt::red));
+}
+
+// The first frame is smaller than the canvas: it lies where its offset says, the rest is clear.
+void TestWebpAndHeif::smallFirstFrameLiesOnAClearCanvas() {
+    const SourcePicture picture =
+        ReadPictureBytes(TestDataFile("webp_animated_40x30_one_red_4x4_frame_at_10_6.webp"), "webp");
+    QVERIFY2(picture.ok(), qPrintable(picture.error));
+    QCOMPARE(picture.image.size(), QSize(40, 30));
+    QCOMPARE(picture.image.pixel(10, 6), qRgb(255, 0, 0));
+    QCOMPARE(picture.image.pixel(13, 9), qRgb(255, 0, 0));
+    for (const QPoint clear : {QPoint(9, 6), QPoint(14, 9), QPoint(10, 5), QPoint(13, 10), QPoint(39, 29)})
+        QCOMPARE(picture.image.pixel(clear), qRgba(0, 0, 0, 0));
 }
 
 QTEST_GUILESS_MAIN(TestWebpAndHeif)
