@@ -16,6 +16,8 @@ private slots:
     void stripsOfAnySizeGiveEveryRow_data();
     void stripsOfAnySizeGiveEveryRow();
     void sixteenBitInkGoesToTheNextReader();
+    void floatSamplesGoToTheNextReader_data();
+    void floatSamplesGoToTheNextReader();
     void tiffIsTurnedUpright_data();
     void tiffIsTurnedUpright();
 
@@ -76,6 +78,31 @@ void TestTiffReader::sixteenBitInkGoesToTheNextReader() {
     QCOMPARE(picture.image.pixel(63, 0), qRgb(128, 64, 32));
     QCOMPARE(picture.image.pixel(0, 47), qRgb(0, 255, 0));
     QCOMPARE(picture.image.pixel(63, 47), qRgb(0, 0, 255));
+}
+
+void TestTiffReader::floatSamplesGoToTheNextReader_data() {
+    QTest::addColumn<bool>("withAlpha");
+    QTest::newRow("grey") << false;
+    QTest::newRow("grey and alpha") << true;
+}
+
+// GraphicsMagick reads them at 16 bits a sample; the picture is narrowed in its pixel memory.
+void TestTiffReader::floatSamplesGoToTheNextReader() {
+    QFETCH(bool, withAlpha);
+    const auto level = [](int x, int y) { return (x * 7 + y * 13) % 256; };
+    const auto alpha = [](int x, int) { return x * 8; };
+    const QString path = dir_.filePath(QStringLiteral("float.tif"));
+    WriteFloatTiff(path, QSize(32, 19), level, withAlpha ? +alpha : nullptr);
+    const SourcePicture picture = ReadPicture(path);
+    QVERIFY2(picture.ok(), qPrintable(picture.error));
+    QCOMPARE(picture.image.size(), QSize(32, 19));
+    QCOMPARE(picture.image.hasAlphaChannel(), withAlpha);
+    const QImage straight = picture.image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 19; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int v = level(x, y);
+            QCOMPARE(straight.pixel(x, y), qRgba(v, v, v, withAlpha ? alpha(x, y) : 255));
+        }
 }
 
 void TestTiffReader::tiffIsTurnedUpright_data() {
