@@ -11,6 +11,7 @@
 #include "codecs/JpegCodec.h"
 #include "codecs/MagickCodec.h"
 #include "codecs/WebpCodec.h"
+#include "tests/codecs/HeifFixture.h"
 #include "tests/import/CliChild.h"
 
 #include <QDir>
@@ -54,13 +55,14 @@ enum Kind {
     Png, Tiff, Jpeg, Bmp, Gif, Ppm, Webp, Tga, Pcx, Jp2, Heif, Wbmp,
     // the awkward layouts
     WebpAnimated, Jp2TwoTiles, JpegProgressive444, JpegProgressiveCmyk, TiffRgba16OneStrip, TiffFloatGrey, Heif8000,
+    Heif10Bit8000,
     Kinds
 };
 
 constexpr int LayoutSide = 10000;
 
 int SideOf(Kind kind) {
-    if (kind == Heif8000) return 8000;
+    if (kind == Heif8000 || kind == Heif10Bit8000) return 8000;
     return kind >= WebpAnimated ? LayoutSide : Side;
 }
 
@@ -128,6 +130,8 @@ private:
         }
         case Heif8000:
             return write("rgb8000.heic", EncodeHeif(Ramps(QImage::Format_RGB32, 8000), HeifCompression::Hevc, 80).data);
+        case Heif10Bit8000:
+            return write("ten-bit8000.heic", TenBitHeic(8000));
         default:
             qFatal("no layout for kind %d", int(kind));
         }
@@ -195,7 +199,8 @@ void BM_ImportPeak(benchmark::State& state) {
                                         "progressive JPEG CMYK",
                                         "TIFF RGBA 16-bit in one deflate strip",
                                         "TIFF 32-bit float grey",
-                                        "HEIC 8000 x 8000 (libheif)"};
+                                        "HEIC 8000 x 8000 (libheif)",
+                                        "HEIC 8000 x 8000, 10 bits (libheif)"};
     state.SetLabel(names[kind]);
 }
 BENCHMARK(BM_ImportPeak)->DenseRange(0, Kinds - 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
