@@ -2,11 +2,17 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
 
 namespace {
+
+// libheif decodes samples of more than 8 bits through wide intermediate pictures of its own, about
+// 13 bytes a pixel at its peak (10-bit 8000 x 8000: 821 MB), which no option bounds: pictures of
+// deep colour are read up to this size, at which the peak stays under twice the picture and 64 MB.
+constexpr qint64 DeepColourMaxPixels = 5'000'000;
 
 using ContextPtr = std::unique_ptr<heif_context, decltype(&heif_context_free)>;
 using HandlePtr = std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)>;
@@ -73,6 +79,15 @@ SourcePicture DecodeHeif(const QByteArray& bytes) {
     if (width <= 0 || height <= 0 || width * height > PictureMaxPixels)
         return Failure(QStringLiteral("%1 x %2 cannot be read").arg(width).arg(height));
 
+    const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
+    if (std::max(bits, heif_image_handle_get_chroma_bits_per_pixel(handle.get())) > 8 &&
+        width * height > DeepColourMaxPixels)
+        return Failure(QStringLiteral("%1 x %2 at %3 bits a sample is more than can be read (deep colour is "
+                                      "read up to %4 million pixels)")
+                           .arg(width)
+                           .arg(height)
+                           .arg(bits)
+                           .arg(DeepColourMaxPixels / 1'000'000));
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
     heif_image* decoded = nullptr;
     if (const heif_error e = heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
@@ -100,7 +115,7 @@ SourcePicture DecodeHeif(const QByteArray& bytes) {
         plane, w, h, stride, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
         [](void* held) { heif_image_release(static_cast<heif_image*>(held)); }, image.release());
     result.samplesPerPixel = alpha ? 4 : 3;
-    result.bitsPerSample = qMax(heif_image_handle_get_luma_bits_per_pixel(handle.get()), 8);
+    result.bitsPerSample = qMax(bits, 8);
     return result;
 }
 

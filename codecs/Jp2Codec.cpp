@@ -172,14 +172,20 @@ void FillArea(const opj_image_t& image, GridPoint origin, QImage& out, const QRe
 }
 
 // openjpeg holds four bytes a sample of what it decodes, several times the picture for a whole one.
-// A tiled picture is decoded tile by tile; one of a single tile in bands of rows of about this many
-// samples (openjpeg lets only such a picture be decoded area after area).
+// Pictures are decoded in bands of rows of about this many samples; a picture of small tiles tile
+// by tile.
 constexpr qint64 BandSamples = qint64(8) << 20;
 
-OPJ_UINT32 TileCount(opj_codec_t* codec) {
+struct TileGrid {
+    OPJ_UINT32 count = 1;
+    qint64 samples = 0; // in one tile, all components
+};
+
+TileGrid TilesOf(opj_codec_t* codec, const opj_image_t& image) {
     const std::unique_ptr<opj_codestream_info_v2_t, void (*)(opj_codestream_info_v2_t*)> info(
         opj_get_cstr_info(codec), [](opj_codestream_info_v2_t* i) { opj_destroy_cstr_info(&i); });
-    return info ? info->tw * info->th : 1;
+    if (!info) return {};
+    return {info->tw * info->th, qint64(info->tdx) * info->tdy * image.numcomps};
 }
 
 int BandRows(const opj_image_t& image) {
@@ -196,6 +202,37 @@ bool HoldsData(const opj_image_t& image) {
     return true;
 }
 
+// A decoder over the file's bytes with the header read; `errorText` gets openjpeg's first error.
+struct Jp2Reader {
+    MemoryStream source;
+    StreamPtr stream{nullptr, opj_stream_destroy};
+    CodecPtr codec{nullptr, opj_destroy_codec};
+    ImagePtr image{nullptr, opj_image_destroy};
+
+    Jp2Reader(const QByteArray& bytes, Jp2Container container, QString* errorText) : source{bytes} {
+        stream = source.open(true);
+        codec.reset(opj_create_decompress(CodecFormat(container)));
+        RouteMessages(codec.get(), errorText);
+        opj_dparameters_t parameters;
+        opj_set_default_decoder_parameters(&parameters);
+        opj_image_t* header = nullptr;
+        if (opj_setup_decoder(codec.get(), &parameters) && opj_read_header(stream.get(), codec.get(), &header))
+            image.reset(header);
+    }
+    Jp2Reader(const Jp2Reader&) = delete; // the stream points at `source`
+
+    // Decodes rows [top, bottom) of the picture into `out`; the whole picture when they are all of it.
+    bool decodeBand(GridPoint origin, int top, int bottom, QImage& out) {
+        if (bottom - top < out.height() &&
+            !opj_set_decode_area(codec.get(), image.get(), OPJ_INT32(origin.x), OPJ_INT32(origin.y) + top,
+                                 OPJ_INT32(image->x1), OPJ_INT32(origin.y) + bottom))
+            return false;
+        if (!opj_decode(codec.get(), stream.get(), image.get()) || !HoldsData(*image)) return false;
+        FillArea(*image, origin, out, QRect(0, top, out.width(), bottom - top));
+        return true;
+    }
+};
+
 } // namespace
 
 SourcePicture DecodeJp2(const QByteArray& bytes, Jp2Container container) {
@@ -205,55 +242,51 @@ SourcePicture DecodeJp2(const QByteArray& bytes, Jp2Container container) {
         return result;
     }
     QString errorText;
-    MemoryStream source{bytes};
-    const StreamPtr stream = source.open(true);
-    const CodecPtr codec(opj_create_decompress(CodecFormat(container)), opj_destroy_codec);
-    RouteMessages(codec.get(), &errorText);
-    opj_dparameters_t parameters;
-    opj_set_default_decoder_parameters(&parameters);
-    opj_image_t* header = nullptr;
     auto fail = [&](const QString& fallback) {
         result = {};
         result.error = QStringLiteral("cannot read JPEG 2000 picture: %1")
                            .arg(errorText.isEmpty() ? fallback : errorText);
         return result;
     };
-    if (!opj_setup_decoder(codec.get(), &parameters) || !opj_read_header(stream.get(), codec.get(), &header))
-        return fail(QStringLiteral("damaged header"));
-    const ImagePtr image(header, opj_image_destroy);
-    const qint64 w = qint64(image->x1) - image->x0, h = qint64(image->y1) - image->y0;
-    if (w <= 0 || h <= 0 || image->numcomps == 0) return fail(QStringLiteral("empty picture"));
+    Jp2Reader reader(bytes, container, &errorText);
+    if (!reader.image) return fail(QStringLiteral("damaged header"));
+    const opj_image_t& image = *reader.image;
+    const qint64 w = qint64(image.x1) - image.x0, h = qint64(image.y1) - image.y0;
+    if (w <= 0 || h <= 0 || image.numcomps == 0) return fail(QStringLiteral("empty picture"));
     if (w > PictureMaxSide || h > PictureMaxSide || w * h > PictureMaxPixels)
         return fail(QStringLiteral("%1 x %2 is too large").arg(w).arg(h));
-    QImage out(int(w), int(h), HasAlpha(*image) ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage out(int(w), int(h), HasAlpha(image) ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (out.isNull()) return fail(QStringLiteral("not enough memory"));
-    const GridPoint origin{image->x0, image->y0};
-    if (const OPJ_UINT32 tiles = TileCount(codec.get()); tiles > 1) {
-        for (OPJ_UINT32 tile = 0; tile < tiles; ++tile) {
-            if (!opj_get_decoded_tile(codec.get(), stream.get(), image.get(), tile) || !HoldsData(*image))
+    const GridPoint origin{image.x0, image.y0};
+    const TileGrid tiles = TilesOf(reader.codec.get(), image);
+    const int band = BandRows(image);
+    if (tiles.count > 1 && tiles.samples <= BandSamples) {
+        for (OPJ_UINT32 tile = 0; tile < tiles.count; ++tile) {
+            if (!opj_get_decoded_tile(reader.codec.get(), reader.stream.get(), reader.image.get(), tile) ||
+                !HoldsData(image))
                 return fail(QStringLiteral("damaged data"));
-            const QRect area(QPoint(int(image->x0 - origin.x), int(image->y0 - origin.y)),
-                             QPoint(int(image->x1 - origin.x) - 1, int(image->y1 - origin.y) - 1));
-            FillArea(*image, origin, out, area & out.rect());
+            const QRect area(QPoint(int(image.x0 - origin.x), int(image.y0 - origin.y)),
+                             QPoint(int(image.x1 - origin.x) - 1, int(image.y1 - origin.y) - 1));
+            FillArea(image, origin, out, area & out.rect());
+        }
+    } else if (tiles.count > 1) {
+        // openjpeg decodes area after area from one decoder only in a picture of one tile: each band
+        // of large tiles gets a decoder of its own, which skips the parts of the stream it needs not.
+        for (int top = 0; top < h; top += band) {
+            Jp2Reader bandReader(bytes, container, &errorText);
+            if (!bandReader.image || !bandReader.decodeBand(origin, top, int(std::min<qint64>(top + band, h)), out))
+                return fail(QStringLiteral("damaged data"));
         }
     } else {
-        const int band = BandRows(*image);
-        for (int top = 0; top < h; top += band) {
-            const int bottom = int(std::min<qint64>(top + band, h));
-            if (band < h &&
-                !opj_set_decode_area(codec.get(), image.get(), OPJ_INT32(origin.x), OPJ_INT32(origin.y) + top,
-                                     OPJ_INT32(image->x1), OPJ_INT32(origin.y) + bottom))
-                return fail(QStringLiteral("damaged header"));
-            if (!opj_decode(codec.get(), stream.get(), image.get()) || !HoldsData(*image))
+        for (int top = 0; top < h; top += band)
+            if (!reader.decodeBand(origin, top, int(std::min<qint64>(top + band, h)), out))
                 return fail(QStringLiteral("damaged data"));
-            FillArea(*image, origin, out, QRect(0, top, int(w), bottom - top));
-        }
-        if (!opj_end_decompress(codec.get(), stream.get())) return fail(QStringLiteral("damaged data"));
+        if (!opj_end_decompress(reader.codec.get(), reader.stream.get())) return fail(QStringLiteral("damaged data"));
     }
 
     result.image = std::move(out);
-    result.samplesPerPixel = int(image->numcomps);
-    result.bitsPerSample = int(image->comps[0].prec);
+    result.samplesPerPixel = int(image.numcomps);
+    result.bitsPerSample = int(image.comps[0].prec);
     return result;
 }
 

@@ -359,17 +359,22 @@ void PreferLargePages(QImage& image) {
     if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-// Inside a guard, after the header: sets the output model and starts decoding into `image`.
-void StartDecode(ErrorTrap& trap, Decompressor& d, JpegColorModel model, std::vector<JSAMPLE>& native,
-                 QImage& image) {
+// Inside a guard, after the header: sets the output model and starts decoding, with a row buffer for
+// grey and ink rows.
+void StartDecode(ErrorTrap& trap, Decompressor& d, JpegColorModel model, std::vector<JSAMPLE>& native) {
     if (model == JpegColorModel::Unknown) Fail(trap, "the JPEG colour model is not supported");
     d.cinfo.out_color_space = NativeOutput(model);
     jpeg_start_decompress(&d.cinfo);
-    image = QImage(int(d.cinfo.output_width), int(d.cinfo.output_height), QImage::Format_RGB32);
-    if (image.isNull()) Fail(trap, "not enough memory for the picture");
-    PreferLargePages(image);
     if (d.cinfo.out_color_space != Rgb32Space)
         native.resize(size_t(d.cinfo.output_width) * size_t(d.cinfo.output_components));
+}
+
+// Inside a guard: the picture that the decoded rows go into.
+QImage PictureFor(ErrorTrap& trap, const jpeg_decompress_struct& cinfo) {
+    QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+    if (image.isNull()) Fail(trap, "not enough memory for the picture");
+    PreferLargePages(image);
+    return image;
 }
 
 } // namespace
@@ -419,7 +424,8 @@ template <class Source> JpegDecoded Decode(Source& source, QSize cover) {
         out.source = InfoOf(d.cinfo);
         d.cinfo.scale_num = 1;
         d.cinfo.scale_denom = unsigned(JpegScaleFor(out.source.width, out.source.height, cover));
-        StartDecode(trap, d, out.source.colorModel, native, out.image);
+        StartDecode(trap, d, out.source.colorModel, native);
+        out.image = PictureFor(trap, d.cinfo);
         while (d.cinfo.output_scanline < d.cinfo.output_height)
             ReadRow(d.cinfo, out.source.colorModel, native, out.image.scanLine(int(d.cinfo.output_scanline)));
         jpeg_finish_decompress(&d.cinfo);
@@ -485,12 +491,13 @@ JpegEncoded EncodeJpeg(const QImage& image, int quality, JpegEncodeColor color, 
     return out;
 }
 
-JpegEncoded TranscodeJpeg(const QByteArray& bytes, int quality) {
+JpegEncoded TranscodeJpeg(const QByteArray& bytes, int quality, const JpegRowSink& rows) {
     JpegEncoded out;
     ErrorTrap trap; // shared by both sides: either one's error lands in the same guard
     Decompressor d(trap);
     Compressor c(trap);
     std::vector<JSAMPLE> native;
+    std::vector<QRgb> line;
     // Out here, so that a jump out of libjpeg passes no object that owns memory.
     JpegInfo info;
     std::optional<MetadataSegments> segments;
@@ -498,7 +505,8 @@ JpegEncoded TranscodeJpeg(const QByteArray& bytes, int quality) {
         d.Start(trap, bytes);
         info = InfoOf(d.cinfo);
         segments.emplace(info.metadata, info.width, info.height);
-        StartDecode(trap, d, info.colorModel, native, out.image);
+        StartDecode(trap, d, info.colorModel, native);
+        line.resize(d.cinfo.output_width);
         out.data = OutputBuffer(info.width, info.height, info.components);
         c.Start(&out.data, info.width, info.height, d.cinfo.output_components, d.cinfo.out_color_space);
         // Also writes the Adobe marker for RGB, CMYK and YCCK, which tells readers how to take them.
@@ -507,10 +515,11 @@ JpegEncoded TranscodeJpeg(const QByteArray& bytes, int quality) {
         jpeg_start_compress(&c.cinfo, TRUE);
         segments->Write(c.cinfo);
         while (d.cinfo.output_scanline < d.cinfo.output_height) {
-            uchar* line = out.image.scanLine(int(d.cinfo.output_scanline));
-            ReadRow(d.cinfo, info.colorModel, native, line);
-            JSAMPROW row = native.empty() ? line : native.data();
+            const int y = int(d.cinfo.output_scanline);
+            ReadRow(d.cinfo, info.colorModel, native, reinterpret_cast<uchar*>(line.data()));
+            JSAMPROW row = native.empty() ? reinterpret_cast<JSAMPROW>(line.data()) : native.data();
             jpeg_write_scanlines(&c.cinfo, &row, 1);
+            if (rows) rows(y, line.data());
         }
         jpeg_finish_decompress(&d.cinfo);
         jpeg_finish_compress(&c.cinfo);

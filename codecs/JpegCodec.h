@@ -43,7 +43,6 @@ struct JpegEncoded {
     QByteArray data; // a complete JFIF/Adobe stream, baseline, 8 bits
     int width = 0;
     int height = 0;
-    QImage image; // Transcode only: the picture as decoded, Format_RGB32
     QString error;
     bool ok() const { return error.isEmpty(); }
 };
@@ -85,9 +84,13 @@ enum class JpegEncodeColor {
 JpegEncoded EncodeJpeg(const QImage& image, int quality, JpegEncodeColor color = JpegEncodeColor::YCbCr,
                        const PhotoMetadata& metadata = {});
 
+// Each row of a picture as it is decoded: its index and its pixels as RGB32, valid during the call.
+using JpegRowSink = std::function<void(int y, const QRgb* row)>;
+
 // Re-encodes a JPEG at its own size keeping its colour model (greyscale, RGB, YCbCr, CMYK, YCCK),
-// with the Adobe marker where the model needs one, and its metadata as EncodeJpeg writes it.
-// `image` holds the decoded picture as RGB32, in the stream's own colour space.
-JpegEncoded TranscodeJpeg(const QByteArray& bytes, int quality);
+// with the Adobe marker where the model needs one, and its metadata as EncodeJpeg writes it. The
+// decoded rows, in the stream's own colour space, pass through `rows` one at a time and are not
+// kept: a progressive stream's coefficients already take up to twice the picture's memory.
+JpegEncoded TranscodeJpeg(const QByteArray& bytes, int quality, const JpegRowSink& rows = {});
 
 QString JpegColorModelName(JpegColorModel model);

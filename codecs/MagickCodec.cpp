@@ -3,6 +3,11 @@
 #include "codecs/PictureFormat.h"
 
 #include <Magick++.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include <mutex>
 #include <shared_mutex>
 
@@ -33,6 +38,36 @@ SampleDepth DescribeDepth(const Magick::Image& image) {
 
 QString MagickError(const std::exception& e) {
     return QStringLiteral("cannot read picture: %1").arg(QString::fromLocal8Bit(e.what()));
+}
+
+// The library holds 16 bits a sample, twice the picture: a copy beside that would take half as much
+// again. So its pixels are narrowed to 8-bit BGRA in place, front to back (a pixel's bytes land where
+// pixels already read were), the half of its memory no longer used goes back to the system, and
+// only then is the picture copied out. The limits above keep the pixels in memory, in one block;
+// null if not.
+QImage Narrowed(Magick::Image& image) {
+    static_assert(sizeof(Magick::PixelPacket) >= 4);
+    const int w = int(image.columns()), h = int(image.rows());
+    Magick::PixelPacket* pixels = image.getPixels(0, 0, w, h);
+    if (!pixels || (h > 1 && image.getPixels(0, 1, w, 1) != pixels + w)) return QImage();
+    pixels = image.getPixels(0, 0, w, h);
+    const bool matte = image.matte();
+    auto* out = reinterpret_cast<uchar*>(pixels);
+    const qsizetype count = qsizetype(w) * h;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Magick::PixelPacket p = pixels[i];
+        out[4 * i] = ScaleQuantumToChar(p.blue);
+        out[4 * i + 1] = ScaleQuantumToChar(p.green);
+        out[4 * i + 2] = ScaleQuantumToChar(p.red);
+        out[4 * i + 3] = matte ? ScaleQuantumToChar(MaxRGB - p.opacity) : 0xFF;
+    }
+    const long page = sysconf(_SC_PAGESIZE);
+    const quintptr unused = (reinterpret_cast<quintptr>(out + 4 * count) + page - 1) & ~quintptr(page - 1);
+    const quintptr end = reinterpret_cast<quintptr>(pixels + count) & ~quintptr(page - 1);
+    if (end > unused) madvise(reinterpret_cast<void*>(unused), end - unused, MADV_DONTNEED);
+    QImage picture(w, h, matte ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (!picture.isNull()) std::memcpy(picture.bits(), out, size_t(count) * 4);
+    return picture;
 }
 
 } // namespace
@@ -69,16 +104,13 @@ SourcePicture DecodeOnce(const QByteArray& bytes, const char* coder, bool& outOf
         result.samplesPerPixel = depth.samples;
         result.bitsPerSample = depth.bits;
         if (image.colorSpace() != Magick::RGBColorspace) image.colorSpace(Magick::RGBColorspace);
-        const int w = int(image.columns());
-        const int h = int(image.rows());
-        QImage pixels(w, h, QImage::Format_ARGB32);
-        if (pixels.isNull()) {
-            result.error = QStringLiteral("not enough memory for a picture of %1 x %2").arg(w).arg(h);
-            return result;
+        result.image = Narrowed(image);
+        if (result.image.isNull()) {
+            result = {};
+            result.error = QStringLiteral("not enough memory for a picture of %1 x %2")
+                               .arg(image.columns())
+                               .arg(image.rows());
         }
-        image.write(0, 0, w, h, "BGRA", Magick::CharPixel, pixels.bits());
-        if (!image.matte()) pixels.reinterpretAsFormat(QImage::Format_RGB32);
-        result.image = std::move(pixels);
     } catch (const Magick::ErrorResourceLimit& e) {
         result = {};
         result.error = MagickError(e);

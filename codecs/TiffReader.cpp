@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -120,6 +121,28 @@ SourcePicture Failed(const QString& why) {
     return UnreadablePicture("TIFF", why);
 }
 
+// Whether the picture can be read a row at a time and handed to the interface's own conversion: a
+// strip may hold the whole picture, which TIFFRGBAImageGet would decode in one piece beside it.
+// Subsampled YCbCr rows come in blocks of several rows, and separate planes in separate strips.
+bool ReadsByRow(TIFF* tiff, const TIFFRGBAImage& rgba) {
+    if (TIFFIsTiled(tiff) || !rgba.isContig || !rgba.put.contig) return false;
+    uint16_t across = 1, down = 1;
+    if (rgba.photometric == PHOTOMETRIC_YCBCR)
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_YCBCRSUBSAMPLING, &across, &down);
+    return across == 1 && down == 1;
+}
+
+bool ReadRows(TIFF* tiff, TIFFRGBAImage& rgba, QImage& image) {
+    std::vector<unsigned char> row(size_t(TIFFScanlineSize(tiff)));
+    if (row.empty()) return false;
+    for (uint32_t y = 0; y < rgba.height; ++y) {
+        if (TIFFReadScanline(tiff, row.data(), y, 0) < 0) return false;
+        rgba.put.contig(&rgba, reinterpret_cast<uint32_t*>(image.scanLine(int(y))), 0, y, rgba.width, 1, 0, 0,
+                        row.data());
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<SourcePicture> DecodeTiff(const QByteArray& bytes) {
@@ -131,7 +154,8 @@ std::optional<SourcePicture> DecodeTiff(const QByteArray& bytes) {
     if (!TIFFRGBAImageOK(tiff.get(), why)) return std::nullopt;
 
     TIFFRGBAImage rgba{};
-    if (!TIFFRGBAImageBegin(&rgba, tiff.get(), 1, why)) return Failed(QString::fromLatin1(why));
+    // The check passes some kinds whose start then fails (16-bit ink, for one): another reader may take them.
+    if (!TIFFRGBAImageBegin(&rgba, tiff.get(), 1, why)) return std::nullopt;
     const std::unique_ptr<TIFFRGBAImage, RgbaEnder> ender(&rgba);
     const qint64 width = rgba.width, height = rgba.height;
     if (width > PictureMaxSide || height > PictureMaxSide || width * height > PictureMaxPixels)
@@ -144,8 +168,10 @@ std::optional<SourcePicture> DecodeTiff(const QByteArray& bytes) {
     rgba.orientation = ORIENTATION_TOPLEFT;
     rgba.req_orientation = ORIENTATION_TOPLEFT;
     static_assert(sizeof(uint32_t) == 4);
-    if (!TIFFRGBAImageGet(&rgba, reinterpret_cast<uint32_t*>(image.bits()), rgba.width, rgba.height) ||
-        !source.error.isEmpty())
+    const bool read = ReadsByRow(tiff.get(), rgba)
+                          ? ReadRows(tiff.get(), rgba, image)
+                          : TIFFRGBAImageGet(&rgba, reinterpret_cast<uint32_t*>(image.bits()), rgba.width, rgba.height);
+    if (!read || !source.error.isEmpty())
         return Failed(source.error.isEmpty() ? QStringLiteral("the pixels cannot be read") : source.error);
     ToArgbOrder(image);
 

@@ -17,20 +17,21 @@ SourcePicture Failure(const QString& why) {
     return result;
 }
 
-// The animation's canvas after its first frame, composed as the file says.
-bool FirstFrame(const WebPData& data, QImage& image) {
-    WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) return false;
-    options.color_mode = MODE_BGRA;
-    options.use_threads = 0;
-    const std::unique_ptr<WebPAnimDecoder, decltype(&WebPAnimDecoderDelete)> decoder(
-        WebPAnimDecoderNew(&data, &options), WebPAnimDecoderDelete);
-    uint8_t* canvas = nullptr;
-    int timestamp = 0;
-    if (!decoder || !WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp)) return false;
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(image.scanLine(y), canvas + qsizetype(y) * image.width() * 4, size_t(image.width()) * 4);
-    return true;
+// The animation's canvas after its first frame. The canvas starts clear, so the frame, blended or
+// not, is its own pixels where it lies: it is decoded straight into that part of the picture.
+// libwebp's animation decoder would hold two canvases of its own beside the picture.
+bool FirstFrame(const WebPDemuxer* demux, QImage& image) {
+    WebPIterator frame;
+    if (!WebPDemuxGetFrame(demux, 1, &frame)) return false;
+    const std::unique_ptr<WebPIterator, decltype(&WebPDemuxReleaseIterator)> release(&frame,
+                                                                                     WebPDemuxReleaseIterator);
+    if (frame.x_offset < 0 || frame.y_offset < 0 || frame.width <= 0 || frame.height <= 0 ||
+        frame.x_offset + frame.width > image.width() || frame.y_offset + frame.height > image.height())
+        return false;
+    image.fill(Qt::transparent);
+    uchar* corner = image.scanLine(frame.y_offset) + qsizetype(frame.x_offset) * 4;
+    const size_t room = size_t(image.sizeInBytes() - (corner - image.bits()));
+    return WebPDecodeBGRAInto(frame.fragment.bytes, frame.fragment.size, corner, room, int(image.bytesPerLine()));
 }
 
 } // namespace
@@ -40,10 +41,11 @@ SourcePicture DecodeWebp(const QByteArray& bytes) {
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(whole.bytes, whole.size, &features) != VP8_STATUS_OK)
         return Failure(QStringLiteral("damaged header"));
-    // An animation is drawn on a canvas that its header names, checked before the decoder makes it.
+    // An animation is drawn on a canvas that its header names, checked before the picture is made.
     int width = features.width, height = features.height;
+    const std::unique_ptr<WebPDemuxer, decltype(&WebPDemuxDelete)> demux(
+        features.has_animation ? WebPDemux(&whole) : nullptr, WebPDemuxDelete);
     if (features.has_animation) {
-        const std::unique_ptr<WebPDemuxer, decltype(&WebPDemuxDelete)> demux(WebPDemux(&whole), WebPDemuxDelete);
         if (!demux) return Failure(QStringLiteral("damaged animation"));
         width = int(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH));
         height = int(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT));
@@ -53,7 +55,7 @@ SourcePicture DecodeWebp(const QByteArray& bytes) {
     QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull()) return Failure(QStringLiteral("not enough memory"));
     const bool read = features.has_animation
-                          ? FirstFrame(whole, image)
+                          ? FirstFrame(demux.get(), image)
                           : WebPDecodeBGRAInto(whole.bytes, whole.size, image.bits(), size_t(image.sizeInBytes()),
                                                int(image.bytesPerLine())) != nullptr;
     if (!read) return Failure(QStringLiteral("damaged data"));

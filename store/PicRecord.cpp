@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <cstring>
+
 namespace {
 
 QImage WhiteSquare() {
@@ -85,6 +87,28 @@ QImage MakeThumbnail(const QImage& picture) {
     return OnWhiteSquare(Stretched(picture, rect.width(), rect.height()), rect.Left, rect.Top);
 }
 
+ThumbnailRows::ThumbnailRows(QSize size) {
+    const TRect rect = FitRect(ThumbSide, ThumbSide, size.width(), size.height(), 0);
+    place_ = QRect(rect.Left, rect.Top, rect.width(), rect.height());
+    // Which rows the stretch takes, found by stretching a column that holds its own row numbers.
+    QImage numbers(1, size.height(), QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        *reinterpret_cast<QRgb*>(numbers.scanLine(y)) = QRgb(y);
+    const QImage taken = Stretched(numbers, 1, place_.height());
+    for (int y = 0; y < taken.height(); ++y)
+        sources_.push_back(int(*reinterpret_cast<const QRgb*>(taken.constScanLine(y)) & 0xFFFFFF));
+    taken_ = QImage(size.width(), place_.height(), QImage::Format_RGB32);
+}
+
+void ThumbnailRows::add(int y, const QRgb* row) {
+    for (int i = 0; i < int(sources_.size()); ++i)
+        if (sources_[size_t(i)] == y) std::memcpy(taken_.scanLine(i), row, size_t(taken_.width()) * sizeof(QRgb));
+}
+
+QImage ThumbnailRows::thumbnail() const {
+    return OnWhiteSquare(Stretched(taken_, place_.width(), place_.height()), place_.left(), place_.top());
+}
+
 QString ColorXText(int samplesPerPixel, int bitsPerSample) {
     const int depth = samplesPerPixel * bitsPerSample;
     // The colour count of 31 bits and more does not fit the 32-bit number it was written with.
@@ -128,9 +152,11 @@ EncodedPicture EncodeJpegSource(const QByteArray& jpegBytes, const SizeLimit& li
         if (!decoded.ok()) return Failed(decoded.error);
         return EncodePicture(decoded.image, limit, picKey, decoded.source.metadata);
     }
-    const JpegEncoded jpeg = TranscodeJpeg(jpegBytes, StoredQuality);
+    ThumbnailRows thumbnail(QSize(header.info.width, header.info.height));
+    const JpegEncoded jpeg = TranscodeJpeg(jpegBytes, StoredQuality,
+                                           [&thumbnail](int y, const QRgb* row) { thumbnail.add(y, row); });
     if (!jpeg.ok()) return Failed(jpeg.error);
-    return Sealed(jpeg.data, QSize(jpeg.width, jpeg.height), ThumbnailOf(jpeg.image, header.info.metadata),
+    return Sealed(jpeg.data, QSize(jpeg.width, jpeg.height), InSrgb(thumbnail.thumbnail(), header.info.metadata.icc),
                   picKey);
 }
 

@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QString>
 
+#include <vector>
+
 constexpr int ThumbSide = 100;
 constexpr int StoredQuality = 80; // picture at its own size, and the viewer's save
 constexpr int ShrunkQuality = 90; // picture shrunk to the size limit
@@ -18,6 +20,20 @@ constexpr int ThumbQuality = 90;
 // 100 x 100 white, the picture drawn into FitRect mode 0 with rows and columns dropped or
 // repeated (no smoothing). A null picture gives the white square.
 QImage MakeThumbnail(const QImage& picture);
+
+// MakeThumbnail's result from the rows of a picture of `size` passed one at a time (in any order,
+// each once), keeping only the rows the thumbnail takes: a large picture need not be held whole.
+class ThumbnailRows {
+public:
+    explicit ThumbnailRows(QSize size);
+    void add(int y, const QRgb* row);
+    QImage thumbnail() const;
+
+private:
+    QRect place_;              // where the picture goes in the white square
+    std::vector<int> sources_; // for each row of the placed picture, the picture's row it shows
+    QImage taken_;             // those rows at the picture's width
+};
 
 // "256(8B)", "16777216(24B)", "真彩色(32B)" for four samples of 8 bits; depths of 31 bits and
 // more, whose colour count would not fit, read "真彩色(48B)" and the like.

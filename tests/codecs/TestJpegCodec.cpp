@@ -248,10 +248,13 @@ void TestJpegCodec::colourModels() {
     QVERIFY2(Near(decoded.image.pixel(5, 5), colour),
              qPrintable(QString::number(decoded.image.pixel(5, 5), 16)));
 
-    const JpegEncoded transcoded = TranscodeJpeg(source, 80);
+    QRgb passed = 0;
+    const JpegEncoded transcoded = TranscodeJpeg(source, 80, [&passed](int y, const QRgb* row) {
+        if (y == 5) passed = row[5];
+    });
     QVERIFY2(transcoded.ok(), qPrintable(transcoded.error));
     QCOMPARE(QSize(transcoded.width, transcoded.height), QSize(32, 16));
-    QVERIFY(Near(transcoded.image.pixel(5, 5), colour));
+    QVERIFY(Near(passed, colour));
     const JpegHeader kept = ReadJpegHeader(transcoded.data);
     QCOMPARE(kept.info.colorModel, model);
     QCOMPARE(kept.info.components, components);

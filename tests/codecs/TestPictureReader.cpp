@@ -9,6 +9,8 @@
 #include "store/PicRecord.h"
 #include "tests/TestData.h"
 #include "tests/TestPictures.h"
+#include "tests/codecs/Jp2Fixture.h"
+#include "tests/codecs/TiffFixture.h"
 
 #include <Magick++.h>
 #include <QBuffer>
@@ -19,8 +21,6 @@
 #include <QtConcurrent>
 #include <QtTest>
 #include <functional>
-#include <openjpeg.h>
-#include <tiffio.h>
 
 namespace {
 
@@ -117,30 +117,6 @@ QByteArray HugeBmpHeader(int side) {
     return bytes;
 }
 
-// An RGB or RGBA TIFF (8 or 16 bits, unassociated alpha) as libtiff writes it, with the orientation
-// tag given; `image` is Format_RGB888, Format_RGBA8888 or Format_RGBA64.
-void WriteTiff(const QString& path, const QImage& image, int orientation) {
-    const bool alpha = image.hasAlphaChannel();
-    const int bits = image.format() == QImage::Format_RGBA64 ? 16 : 8;
-    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tiff) qFatal("cannot write %s", qPrintable(path));
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.width()));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.height()));
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(alpha ? 4 : 3));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ORIENTATION, uint16_t(orientation));
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(1));
-    if (alpha) {
-        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
-    }
-    for (int y = 0; y < image.height(); ++y)
-        TIFFWriteScanline(tiff, const_cast<uchar*>(image.constScanLine(y)), uint32_t(y));
-    TIFFClose(tiff);
-}
-
 quint32 Crc32(const QByteArray& bytes) {
     quint32 crc = 0xFFFFFFFF;
     for (const char byte : bytes) {
@@ -170,55 +146,6 @@ QByteArray CodestreamDeclaring(QSize size, QSize tile) {
     return j2k;
 }
 
-struct Component {
-    int subsampling = 1;
-    int precision = 8;
-    bool isSigned = false;
-};
-
-// A bare codestream of the components given, written by openjpeg itself into `path`.
-void WriteCodestream(const QString& path, QSize size, const std::vector<Component>& components,
-                     const std::function<int(int component, int x, int y)>& value, QSize tile = {}) {
-    std::vector<opj_image_cmptparm_t> parameters(components.size());
-    for (size_t i = 0; i < components.size(); ++i) {
-        auto& p = parameters[i];
-        p = {};
-        p.dx = p.dy = OPJ_UINT32(components[i].subsampling);
-        p.w = OPJ_UINT32((size.width() + components[i].subsampling - 1) / components[i].subsampling);
-        p.h = OPJ_UINT32((size.height() + components[i].subsampling - 1) / components[i].subsampling);
-        p.prec = OPJ_UINT32(components[i].precision);
-        p.sgnd = components[i].isSigned;
-    }
-    opj_image_t* image =
-        opj_image_create(OPJ_UINT32(components.size()), parameters.data(), OPJ_CLRSPC_UNSPECIFIED);
-    image->x1 = OPJ_UINT32(size.width());
-    image->y1 = OPJ_UINT32(size.height());
-    for (size_t i = 0; i < components.size(); ++i)
-        for (OPJ_UINT32 y = 0; y < image->comps[i].h; ++y)
-            for (OPJ_UINT32 x = 0; x < image->comps[i].w; ++x)
-                image->comps[i].data[y * image->comps[i].w + x] = value(int(i), int(x), int(y));
-    opj_cparameters_t settings;
-    opj_set_default_encoder_parameters(&settings);
-    settings.tcp_numlayers = 1;
-    settings.cp_disto_alloc = 1;
-    settings.numresolution = 3;
-    if (tile.isValid()) {
-        settings.tile_size_on = OPJ_TRUE;
-        settings.cp_tdx = tile.width();
-        settings.cp_tdy = tile.height();
-    }
-    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_J2K);
-    opj_stream_t* stream =
-        opj_stream_create_default_file_stream(QFile::encodeName(path).constData(), OPJ_FALSE);
-    const bool written = opj_setup_encoder(codec, &settings, image) &&
-                         opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
-                         opj_end_compress(codec, stream);
-    opj_stream_destroy(stream);
-    opj_destroy_codec(codec);
-    opj_image_destroy(image);
-    if (!written) qFatal("codestream fixture not written");
-}
-
 } // namespace
 
 class TestPictureReader : public QObject {
@@ -245,8 +172,6 @@ private slots:
     void pngKeepsOnlyWhatThePixelsNeed();
     void deepSamplesComeOutAsEightBits_data();
     void deepSamplesComeOutAsEightBits();
-    void tiffIsTurnedUpright_data();
-    void tiffIsTurnedUpright();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -594,41 +519,6 @@ void TestPictureReader::deepSamplesComeOutAsEightBits() {
              qPrintable(colour.name()));
     QCOMPARE(qAlpha(picture.image.pixel(3, 2)), 0);
     QCOMPARE(ColorXText(picture.samplesPerPixel, picture.bitsPerSample), colorX);
-}
-
-void TestPictureReader::tiffIsTurnedUpright_data() {
-    QTest::addColumn<int>("orientation");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QPoint>("red");
-    QTest::addColumn<QPoint>("blue");
-    // Stored 3 x 2 with red at (0, 0) and blue at (1, 0).
-    QTest::newRow("1 as stored") << 1 << QSize(3, 2) << QPoint(0, 0) << QPoint(1, 0);
-    QTest::newRow("2 mirrored") << 2 << QSize(3, 2) << QPoint(2, 0) << QPoint(1, 0);
-    QTest::newRow("3 upside down") << 3 << QSize(3, 2) << QPoint(2, 1) << QPoint(1, 1);
-    QTest::newRow("4 flipped") << 4 << QSize(3, 2) << QPoint(0, 1) << QPoint(1, 1);
-    QTest::newRow("5 transposed") << 5 << QSize(2, 3) << QPoint(0, 0) << QPoint(0, 1);
-    QTest::newRow("6 turned right") << 6 << QSize(2, 3) << QPoint(1, 0) << QPoint(1, 1);
-    QTest::newRow("7 transversed") << 7 << QSize(2, 3) << QPoint(1, 2) << QPoint(1, 1);
-    QTest::newRow("8 turned left") << 8 << QSize(2, 3) << QPoint(0, 2) << QPoint(0, 1);
-}
-
-void TestPictureReader::tiffIsTurnedUpright() {
-    QFETCH(int, orientation);
-    QFETCH(QSize, size);
-    QFETCH(QPoint, red);
-    QFETCH(QPoint, blue);
-    QImage stored(3, 2, QImage::Format_RGB888);
-    stored.fill(Qt::white);
-    stored.setPixelColor(0, 0, Qt::red);
-    stored.setPixelColor(1, 0, Qt::blue);
-    const QString path = dir_.filePath(QStringLiteral("turned%1.tif").arg(orientation));
-    WriteTiff(path, stored, orientation);
-    const SourcePicture picture = ReadPicture(path);
-    QVERIFY2(picture.ok(), qPrintable(picture.error));
-    QCOMPARE(picture.image.size(), size);
-    QCOMPARE(picture.image.pixel(red), qRgb(255, 0, 0));
-    QCOMPARE(picture.image.pixel(blue), qRgb(0, 0, 255));
-    QCOMPARE(ColorXText(picture.samplesPerPixel, picture.bitsPerSample), QString("16777216(24B)"));
 }
 
 QTEST_GUILESS_MAIN(TestPictureReader)

@@ -6,9 +6,11 @@
 #include "import/ImportPipeline.h"
 #include "shell/UnitLib.h"
 #include "tests/TestData.h"
+#include "tests/codecs/HeifFixture.h"
 #include "tests/import/ImportFixture.h"
 
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -37,6 +39,8 @@ private slots:
     void importsWithSizeAndThumbnail_data();
     void importsWithSizeAndThumbnail();
     void animationGivesItsFirstFrame();
+    void smallFirstFrameLiesOnAClearCanvas();
+    void deepColourHeicIsReadUpToItsBound();
 
 private:
     QTemporaryDir dir_;
@@ -84,6 +88,40 @@ void TestWebpAndHeif::animationGivesItsFirstFrame() {
     QVERIFY2(picture.ok(), qPrintable(picture.error));
     QCOMPARE(picture.image.size(), QSize(40, 30));
     QVERIFY(Near(picture.image.pixel(20, 15), Qt::red));
+}
+
+// The first frame is smaller than the canvas: it lies where its offset says, the rest is clear.
+void TestWebpAndHeif::smallFirstFrameLiesOnAClearCanvas() {
+    const SourcePicture picture =
+        ReadPictureBytes(TestDataFile("webp_animated_40x30_one_red_4x4_frame_at_10_6.webp"), "webp");
+    QVERIFY2(picture.ok(), qPrintable(picture.error));
+    QCOMPARE(picture.image.size(), QSize(40, 30));
+    QCOMPARE(picture.image.pixel(10, 6), qRgb(255, 0, 0));
+    QCOMPARE(picture.image.pixel(13, 9), qRgb(255, 0, 0));
+    for (const QPoint clear : {QPoint(9, 6), QPoint(14, 9), QPoint(10, 5), QPoint(13, 10), QPoint(39, 29)})
+        QCOMPARE(picture.image.pixel(clear), qRgba(0, 0, 0, 0));
+}
+
+// libheif's decoding of samples over 8 bits cannot be bounded: such pictures are refused from their
+// header above a size, smaller ones read as 8 bits.
+void TestWebpAndHeif::deepColourHeicIsReadUpToItsBound() {
+    const QByteArray small = TenBitHeic(64);
+    const SourcePicture read = ReadPictureBytes(small, "heic");
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.image.size(), QSize(64, 64));
+    QCOMPARE(read.bitsPerSample, 10);
+    QVERIFY(qGray(read.image.pixel(2, 32)) < 40 && qGray(read.image.pixel(61, 32)) > 200);
+
+    // The same file with its size box made to say 3000 x 3000: 9 million pixels.
+    QByteArray large = small;
+    const qsizetype box = large.indexOf("ispe");
+    QVERIFY(box > 0);
+    qToBigEndian(quint32(3000), large.data() + box + 8);
+    qToBigEndian(quint32(3000), large.data() + box + 12);
+    const SourcePicture refused = ReadPictureBytes(large, "heic");
+    QVERIFY(!refused.ok());
+    QVERIFY2(refused.error.contains("3000 x 3000 at 10 bits a sample is more than can be read"),
+             qPrintable(refused.error));
 }
 
 QTEST_GUILESS_MAIN(TestWebpAndHeif)

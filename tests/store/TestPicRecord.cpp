@@ -39,6 +39,8 @@ private slots:
     void thumbnailPlacement_data();
     void thumbnailPlacement();
     void thumbnailIsNotSmoothed();
+    void thumbnailFromRowsIsTheSame_data();
+    void thumbnailFromRowsIsTheSame();
     void colorXText_data();
     void colorXText();
     void limitedSize_data();
@@ -87,6 +89,34 @@ void TestPicRecord::thumbnailIsNotSmoothed() {
         const QRgb pixel = thumb.pixel(x, 50);
         QVERIFY2(pixel == White || pixel == qRgb(0, 0, 0), qPrintable(QString::number(x)));
     }
+}
+
+void TestPicRecord::thumbnailFromRowsIsTheSame_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("bottomUp");
+    QTest::newRow("photo") << QSize(1503, 1001) << false;
+    QTest::newRow("photo, rows from the bottom") << QSize(1001, 1503) << true;
+    QTest::newRow("small, rows repeated") << QSize(37, 23) << false;
+    QTest::newRow("one row") << QSize(700, 1) << false;
+    QTest::newRow("one column") << QSize(1, 700) << false;
+    QTest::newRow("exactly the square") << QSize(100, 100) << false;
+    QTest::newRow("long and thin") << QSize(9000, 7) << false;
+}
+
+// The transcoder hands the rows over one by one; the thumbnail it gets is the one of the whole picture.
+void TestPicRecord::thumbnailFromRowsIsTheSame() {
+    QFETCH(QSize, picture);
+    QFETCH(bool, bottomUp);
+    QImage image(picture, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256));
+    ThumbnailRows rows(picture);
+    for (int i = 0; i < image.height(); ++i) {
+        const int y = bottomUp ? image.height() - 1 - i : i;
+        rows.add(y, reinterpret_cast<const QRgb*>(image.constScanLine(y)));
+    }
+    QCOMPARE(rows.thumbnail(), MakeThumbnail(image));
 }
 
 void TestPicRecord::colorXText_data() {
