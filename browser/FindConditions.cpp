@@ -13,6 +13,7 @@ void addRange(PicFilter& filter, const char* column, const QDate& from, const QD
     // to-date is left out, so that its midnight does not count as part of the range.
     filter.conditions += QStringLiteral(" AND (%1 >= ? AND %1 < ?)").arg(QLatin1String(column));
     filter.params << QDateTime(from, QTime(0, 0)) << QDateTime(to.addDays(1), QTime(0, 0));
+    filter.columns << QLatin1String(column);
 }
 } // namespace
 
@@ -34,6 +35,7 @@ PicFilter BuildFindConditions(const FindFields& fields) {
         if (text.isEmpty()) continue;
         filter.conditions += QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'").arg(QLatin1String(TextColumns[i]));
         filter.params << ContainsPattern(text);
+        filter.columns << QLatin1String(TextColumns[i]);
     }
     if (fields.addedRange) addRange(filter, "AddAt", fields.addedFrom, fields.addedTo);
     if (fields.modifiedRange) addRange(filter, "ModifyDate", fields.modifiedFrom, fields.modifiedTo);

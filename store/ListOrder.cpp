@@ -97,24 +97,31 @@ std::vector<Entry> sortedRun(const ListKeys& keys, size_t from, size_t to, std::
 constexpr size_t SplitAbove = 1 << 15;
 } // namespace
 
+namespace {
+// The narrowest index that holds every column a list reads (the row's ID is in each), or none.
+const char* narrowIndex(DbConnection& conn, const QString& sortValue, const PicFilter& filter) {
+    if (!filter.conditions.isEmpty() && filter.columns.isEmpty()) return nullptr;
+    QStringList read = filter.columns;
+    read << sortValue;
+    const auto only = [&](const QStringList& held) {
+        return std::all_of(read.begin(), read.end(),
+                           [&](const QString& column) { return held.contains(column, Qt::CaseInsensitive); });
+    };
+    if (only({QStringLiteral("ID")}) && HasIndex(conn, CategoryIndexName)) return CategoryIndexName;
+    if (only({QStringLiteral("ID"), QStringLiteral("PicName")}) && HasIndex(conn, TitleIndexName))
+        return TitleIndexName;
+    return nullptr;
+}
+} // namespace
+
 ListOrderQuery::ListOrderQuery(DbConnection& conn, int category, const QString& sortColumn,
                                const PicFilter& filter) {
     const ListSort sort = ListSortOf(conn, sortColumn);
     keys_.readingOrder = sort.readingOrder;
     const bool byId = sort.value.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
+    const QString select = QStringLiteral("SELECT ID") + (byId ? QString() : QStringLiteral(", ") + sort.value);
     QVariantList params;
-    QString sql;
-    if (byId && filter.conditions.isEmpty() && HasIndex(conn, CategoryIndexName)) {
-        // The category index holds the IDs alone: a small part of the list index's pages.
-        sql = QStringLiteral("SELECT ID FROM Pic INDEXED BY %1").arg(QLatin1String(CategoryIndexName));
-        if (category != 1) {
-            sql += QStringLiteral(" WHERE TID = ?");
-            params << category;
-        }
-    } else {
-        sql = QStringLiteral("SELECT ID") + (byId ? QString() : QStringLiteral(", ") + sort.value) +
-              ListSource(conn, category, filter, params);
-    }
+    const QString sql = select + ListSource(conn, category, filter, params, narrowIndex(conn, sort.value, filter));
     query_ = std::make_unique<DbQuery>(conn, sql, params);
 }
 

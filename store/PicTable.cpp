@@ -177,12 +177,13 @@ bool IsSortColumn(DbConnection& conn, const QString& name) {
     return !sortColumnName(conn, name).isEmpty();
 }
 
-QString ListSource(DbConnection& conn, int category, const PicFilter& filter, QVariantList& params) {
+QString ListSource(DbConnection& conn, int category, const PicFilter& filter, QVariantList& params,
+                   const char* index) {
     // The list index holds every column a list reads; the planner is told to use it, since it
     // cannot tell that a scan of the table would decipher a page or more per row.
-    const QString source = HasListIndex(conn)
-                               ? QStringLiteral("Pic INDEXED BY %1").arg(QLatin1String(ListIndexName))
-                               : QStringLiteral("Pic");
+    if (!index && HasListIndex(conn)) index = ListIndexName;
+    const QString source =
+        index ? QStringLiteral("Pic INDEXED BY %1").arg(QLatin1String(index)) : QStringLiteral("Pic");
     QString sql = QStringLiteral(" FROM %1 WHERE 1=1").arg(source) + filter.conditions;
     params = filter.params;
     if (category != 1) {

@@ -85,6 +85,9 @@ private:
 struct PicFilter {
     QString conditions;
     QVariantList params;
+    // The columns the conditions read, so that a list can be read from a narrower index; empty
+    // conditions read none, and conditions without their columns are read from the list index.
+    QStringList columns;
 };
 
 // The columns the list query may be sorted by: every text and number column of Pic.
@@ -100,8 +103,9 @@ struct ListSort {
 // Throws DbError for a column the list cannot sort by.
 ListSort ListSortOf(DbConnection& conn, const QString& sortColumn);
 // " FROM ... WHERE ..." of the rows of a category (category 1: every row) that pass the filter,
-// read from the list index; `params` receives the values to bind.
-QString ListSource(DbConnection& conn, int category, const PicFilter& filter, QVariantList& params);
+// read from the named index (by default the list index); `params` receives the values to bind.
+QString ListSource(DbConnection& conn, int category, const PicFilter& filter, QVariantList& params,
+                   const char* index = nullptr);
 // The rows of a category (category 1: every row) without the picture columns, sorted ascending
 // by a column name (SizeX by its number). An unknown sort column throws DbError.
 std::vector<PicRow> ListPictures(DbConnection& conn, int category, const QString& sortColumn,

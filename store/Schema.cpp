@@ -21,6 +21,11 @@ namespace {
 const char* const ListIndexStatement = "CREATE INDEX PicList ON " LIST_INDEX_COLUMNS;
 const char* const EnsureListIndexStatement = "CREATE INDEX IF NOT EXISTS PicList ON " LIST_INDEX_COLUMNS;
 #undef LIST_INDEX_COLUMNS
+// Titles alone: a find by title or a list sorted by it reads a fifth of the list index's pages.
+#define TITLE_INDEX_COLUMNS "Pic(PicName, TID)"
+const char* const TitleIndexStatement = "CREATE INDEX PicTitle ON " TITLE_INDEX_COLUMNS;
+const char* const EnsureTitleIndexStatement = "CREATE INDEX IF NOT EXISTS PicTitle ON " TITLE_INDEX_COLUMNS;
+#undef TITLE_INDEX_COLUMNS
 
 // Blobs last, PicData the very last: a list query reads a row's leading columns without
 // walking the overflow pages of its picture.
@@ -36,6 +41,7 @@ const char* const SchemaStatements[] = {
     "CREATE INDEX PicTID ON Pic(TID)",
     "CREATE INDEX PicLinkID ON Pic(LinkID)",
     ListIndexStatement,
+    TitleIndexStatement,
     "CREATE TABLE TbSet (sName TEXT NOT NULL UNIQUE COLLATE NOCASE, sValue TEXT)",
 };
 
@@ -114,6 +120,7 @@ void OpenLibraryFile(DbConnection& conn, const QString& dbPath, const DbKey& key
 
 void EnsureListIndex(DbConnection& conn) {
     conn.exec(QString::fromLatin1(EnsureListIndexStatement));
+    conn.exec(QString::fromLatin1(EnsureTitleIndexStatement));
 }
 
 bool HasIndex(DbConnection& conn, const char* name) {

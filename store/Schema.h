@@ -22,9 +22,11 @@ void CreateLibraryWith(const QString& connStr);
 void OpenLibraryFile(DbConnection& conn, const QString& dbPath);
 void OpenLibraryFile(DbConnection& conn, const QString& dbPath, const DbKey& key);
 
-// The index that holds every column of the list query. Libraries made before it existed get it
-// at their next open by the program (a one-time scan of the table). Throws DbError.
+// The index that holds every column of the list query, and the one of titles. Libraries made
+// before they existed get them at their next open by the program (a one-time scan of the table).
+// Throws DbError.
 inline constexpr const char* ListIndexName = "PicList";
+inline constexpr const char* TitleIndexName = "PicTitle";
 void EnsureListIndex(DbConnection& conn);
 bool HasListIndex(DbConnection& conn);
 // The index of rows by category; it holds their IDs in order.

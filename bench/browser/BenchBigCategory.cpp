@@ -90,13 +90,14 @@ BENCHMARK_CAPTURE(BM_ListOrder, PicName, "PicName")->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(BM_ListOrder, SizeX, "SizeX")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ListOrder, AddAt, "AddAt")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The find as the window runs it: the order of the rows that meet the conditions.
 void BM_FindTitle(benchmark::State& state) {
     NEED_LIBRARY(state)
     FindFields fields;
     fields.texts[5] = QStringLiteral("seed-0123");
     size_t rows = 0;
     for (auto _ : state)
-        rows = ListPictures(*conn, 1, QStringLiteral("ID"), BuildFindConditions(fields)).size();
+        rows = ListOrder(*conn, 1, QStringLiteral("ID"), BuildFindConditions(fields)).size();
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_FindTitle)->Unit(benchmark::kMillisecond)->UseRealTime();
