@@ -165,6 +165,20 @@ QStringList DbConnection::columns(const QString& table) {
     return names;
 }
 
+DbReadTransaction::DbReadTransaction(DbConnection& conn)
+    : conn_(conn), joined_(conn.handle() && !sqlite3_get_autocommit(conn.handle())) {
+    if (!joined_) conn_.exec(QStringLiteral("BEGIN DEFERRED"));
+}
+
+DbReadTransaction::~DbReadTransaction() {
+    if (joined_) return;
+    try {
+        conn_.exec(QStringLiteral("COMMIT"));
+    } catch (const DbError&) {
+        // Nothing was written; the lock goes with the connection at worst.
+    }
+}
+
 DbTransaction::DbTransaction(DbConnection& conn)
     : conn_(conn), joined_(conn.handle() && !sqlite3_get_autocommit(conn.handle())) {
     if (!joined_) conn_.begin();

@@ -76,6 +76,20 @@ private:
     QString path_;
 };
 
+// One read lock held over several reads, so that each does not take and drop it, and look at the
+// file again, on its own. Joins a transaction already open on the connection.
+class DbReadTransaction {
+public:
+    explicit DbReadTransaction(DbConnection& conn);
+    ~DbReadTransaction();
+    DbReadTransaction(const DbReadTransaction&) = delete;
+    DbReadTransaction& operator=(const DbReadTransaction&) = delete;
+
+private:
+    DbConnection& conn_;
+    const bool joined_;
+};
+
 // Rolls back unless commit() was called, so a throw midway leaves no half-written rows. Inside a
 // transaction already open on the connection it joins that one: the outer one commits or rolls
 // back the whole (a command over many pictures commits them a step at a time).

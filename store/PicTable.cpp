@@ -108,6 +108,7 @@ std::optional<PicRow> ReadPicRow(DbConnection& conn, int id) {
 std::vector<PicRow> ReadPicRows(DbConnection& conn, const std::vector<int>& ids) {
     std::vector<PicRow> rows;
     if (ids.empty()) return rows;
+    const DbReadTransaction reading(conn);
     DbQuery query(conn, QStringLiteral("SELECT %1 FROM Pic WHERE ID = ?").arg(RowColumns), {ids.front()});
     for (size_t i = 0; i < ids.size(); ++i) {
         if (i > 0) query.rebind({ids[i]});
