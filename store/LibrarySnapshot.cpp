@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <future>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -84,6 +85,40 @@ int writeAt(int fd, const QByteArray& bytes, qint64 at) {
     return 0;
 }
 
+// The copy is written behind: each chunk goes to the disk while the next one is read and leaves the
+// file cache once it is there, and so does what the check has read back. A snapshot as large as the
+// library then needs a few chunks of memory instead of pushing the library and its pictures out of
+// the cache (and of asking the system for gigabytes of fresh pages), and the check reads the copy
+// as the disk holds it. A failed write-back shows in the final sync.
+class WriteBehind {
+public:
+    explicit WriteBehind(int fd) : fd_(fd) {}
+    void written(qint64 at, qint64 length) {
+        ::sync_file_range(fd_, at, length, SYNC_FILE_RANGE_WRITE);
+        if (length_ > 0) {
+            ::sync_file_range(fd_, at_, length_,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            ::posix_fadvise(fd_, at_, length_, POSIX_FADV_DONTNEED);
+        }
+        at_ = at;
+        length_ = length;
+    }
+
+private:
+    const int fd_;
+    qint64 at_ = 0;
+    qint64 length_ = 0;
+};
+
+// The check of the copy runs on a thread of its own while this one drops what it has read.
+void checkReadingBehind(const QString& path, int fd, const DbKey& key, const RowCounts& counts) {
+    auto checked = std::async(std::launch::async,
+                              [&] { CheckLibraryCopy(path, key, counts, QStringLiteral("the snapshot")); });
+    while (checked.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    checked.get();
+}
+
 // The file's bytes as they are, read through the engine's own descriptor (another descriptor of
 // the library opened and closed here would drop this process's locks on it) a chunk at a time,
 // each chunk under a read transaction, so writers wait for one chunk at most. A commit by another
@@ -97,6 +132,7 @@ QString copyLibrary(DbConnection& source, int target, const QString& folder, Row
         !file->pMethods)
         return QStringLiteral("cannot read the library");
     QByteArray chunk;
+    WriteBehind behind(target);
     qint64 version = -1;
     qint64 step = ChunkBytes;
     for (qint64 at = 0;;) {
@@ -118,6 +154,7 @@ QString copyLibrary(DbConnection& source, int target, const QString& folder, Row
         if (rc != SQLITE_OK) return QStringLiteral("cannot read the library");
         if (const int error = writeAt(target, chunk, at))
             return describeFailure(error == ENOSPC ? SQLITE_FULL : SQLITE_IOERR, folder);
+        behind.written(at, chunk.size());
         at += chunk.size();
         if (last) return ::ftruncate(target, size) == 0 ? QString() : describeFailure(SQLITE_IOERR, folder);
         if (progress && !progress(at / 4096, size / 4096)) return QStringLiteral("the snapshot was stopped");
@@ -223,7 +260,7 @@ SnapshotResult TakeSnapshot(const QString& libraryPath, const DbKey& key, const 
         result.error = copyLibrary(source, temp.handle(), folder, counts, progress);
         if (!result.error.isEmpty()) return result;
         source.close();
-        CheckLibraryCopy(temp.fileName(), key, counts, QStringLiteral("the snapshot"));
+        checkReadingBehind(temp.fileName(), temp.handle(), key, counts);
     } catch (const DbError& e) {
         result.error = (e.code & 0xff) == SQLITE_FULL ? describeFailure(SQLITE_FULL, folder) : e.message;
         return result;

@@ -79,8 +79,8 @@ void BM_QuickCheckAtStart(benchmark::State& state) {
 } // namespace
 
 // Rates by the clock: cp waits on the disk, not on the processor.
-BENCHMARK(BM_CopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
-BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
-BENCHMARK(BM_QuickCheckAtStart)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_CopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_QuickCheckAtStart)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 
 MORVANE_QT_BENCHMARK_MAIN()
