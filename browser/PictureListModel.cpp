@@ -177,11 +177,15 @@ int PictureListModel::RemoveIds(const QList<int>& ids) {
     constexpr size_t ManyRuns = 64;
     if (runs.size() > ManyRuns) {
         beginResetModel();
-        QSet<int> gone;
+        std::vector<bool> gone(ids_.size());
         for (int i : indexes)
-            gone.insert(IdAt(i));
-        std::erase_if(ids_, [&](int id) { return gone.contains(id); });
-        indexOfId_.clear();
+            gone[size_t(i)] = true;
+        size_t kept = 0;
+        for (size_t i = 0; i < ids_.size(); ++i)
+            if (!gone[i]) ids_[kept++] = ids_[i];
+        ids_.resize(kept);
+        indexOfId_ = QHash<int, int>();
+        indexOfId_.reserve(qsizetype(kept));
         reindexFrom(0);
         endResetModel();
     } else {

@@ -2,12 +2,15 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -170,6 +173,17 @@ void TPictureList::Select(int index, bool selected) {
 
 bool TPictureList::IsSelected(int index) const {
     return icons_->selectionModel()->isRowSelected(index, QModelIndex());
+}
+
+QList<int> TPictureList::SelectedIndexes() const {
+    QList<int> indexes;
+    for (const QItemSelectionRange& range : icons_->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            indexes << row;
+    // Ranges of several columns of one row overlap.
+    std::sort(indexes.begin(), indexes.end(), std::greater<int>());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    return indexes;
 }
 
 void TPictureList::UnselectAll() {

@@ -28,6 +28,8 @@ public:
     void SelectOnly(int index);
     void Select(int index, bool selected);
     bool IsSelected(int index) const;
+    // The selected items' indexes, from the last to the first, read from the selection's ranges.
+    QList<int> SelectedIndexes() const;
     // Clears every item's selected state; the focus stays where it is.
     void UnselectAll();
 

@@ -24,8 +24,8 @@ int TFrmMain::CurrentCategoryID() const {
 
 QList<int> TFrmMain::SelectedIDs() const {
     QList<int> ids;
-    for (int i = list_.Count() - 1; i >= 0; --i)
-        if (List1->IsSelected(i)) ids << list_.IdAt(i);
+    for (int i : List1->SelectedIndexes())
+        ids << list_.IdAt(i);
     return ids;
 }
 

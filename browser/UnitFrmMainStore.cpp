@@ -2,10 +2,14 @@
 
 #include "browser/CommandScope.h"
 #include "browser/UnitFrmMain.h"
+#include "shell/FileWorkProgress.h"
 #include "shell/ShowMsg.h"
 #include "store/CompactDatabase.h"
+#include "store/Schema.h"
 #include "store/UnitDM.h"
 #include "store/UnitFrmSet.h"
+
+#include <QFileInfo>
 
 namespace {
 QString compactMessage(const CompactReport& report) {
@@ -52,7 +56,9 @@ void TFrmMain::BtnCompactClick() {
     {
         CommandScope scope(this);
         DM->Close();
-        report = CompactLibrary(dir, DM->Key);
+        // The copies are written beside the file the library's name links to.
+        const QString file = QFileInfo(LibraryFile(dir)).canonicalFilePath();
+        RunCompactionWithProgress(this, file, [&] { report = CompactLibrary(dir, DM->Key); });
         // A failed run has left Pic.mdb as it was, so reopening it is all that is needed.
         reopened = DM->Reopen(&reason);
     }

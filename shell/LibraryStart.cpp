@@ -2,7 +2,7 @@
 
 #include "shell/ClosingSnapshot.h"
 #include "shell/DamageChoice.h"
-#include "shell/KeyingProgress.h"
+#include "shell/FileWorkProgress.h"
 #include "shell/ShowMsg.h"
 #include "shell/UnitFrmLogin.h"
 #include "shell/UnitGlobal.h"

@@ -1,6 +1,6 @@
 #include "store/UnitFrmSet.h"
 
-#include "shell/KeyingProgress.h"
+#include "shell/FileWorkProgress.h"
 #include "shell/ShowMsg.h"
 #include "shell/UnitFrmLogin.h"
 #include "shell/UnitGlobal.h"

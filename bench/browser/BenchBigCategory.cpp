@@ -91,6 +91,27 @@ BENCHMARK_CAPTURE(BM_ListOrder, SizeX, "SizeX")->Unit(benchmark::kMillisecond)->
 BENCHMARK_CAPTURE(BM_ListOrder, AddAt, "AddAt")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The find as the window runs it: the order of the rows that meet the conditions.
+// The list's share of a bulk delete: a tenth of a whole-library list's rows, scattered, leave it.
+void BM_RemoveFromList(benchmark::State& state) {
+    NEED_LIBRARY(state)
+    const std::vector<int> ids = ListOrder(*conn, 1, QStringLiteral("ID"));
+    QList<int> gone;
+    for (size_t i = 0; i < ids.size(); i += 10)
+        gone << ids[i];
+    for (auto _ : state) {
+        state.PauseTiming();
+        PictureListModel list;
+        QHash<int, int> indexOfId;
+        for (size_t i = 0; i < ids.size(); ++i)
+            indexOfId.insert(ids[i], int(i));
+        list.SetOrder(*conn, ids, std::move(indexOfId));
+        state.ResumeTiming();
+        list.RemoveIds(gone);
+    }
+    state.counters["removed"] = gone.size();
+}
+BENCHMARK(BM_RemoveFromList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 void BM_FindTitle(benchmark::State& state) {
     NEED_LIBRARY(state)
     FindFields fields;

@@ -1,6 +1,6 @@
 #pragma once
-// A change of the library file's key rewrites every page of the file; on a large library that
-// takes a while, which the user sees as a progress bar while the windows stay painted.
+// Work that rewrites the whole library file (a change of its key, a compaction) takes a while on
+// a large library, which the user sees as a progress bar while the windows stay painted.
 
 #include <QString>
 
@@ -12,3 +12,7 @@ class QWidget;
 // modal progress dialog follows the file's rollback journal (the change copies every page into
 // it once). Nothing else may use the connection meanwhile. Rethrows the DbError of `work`.
 void RunKeyingWithProgress(QWidget* parent, const QString& dbPath, const std::function<void()>& work);
+
+// Runs `work`, which compacts the closed library at dbPath, on a worker thread while a modal
+// progress dialog follows the copies it writes beside the library.
+void RunCompactionWithProgress(QWidget* parent, const QString& dbPath, const std::function<void()>& work);
