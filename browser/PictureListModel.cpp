@@ -64,7 +64,9 @@ void PictureListModel::readBlockAround(int index) const {
     const int first = index - index % TextBlock, last = qMin(Count(), first + TextBlock) - 1;
     std::vector<int> wanted;
     for (int i = first; i <= last; ++i)
-        if (!texts_.contains(IdAt(i))) wanted.push_back(IdAt(i));
+        if (i != index && !texts_.contains(IdAt(i))) wanted.push_back(IdAt(i));
+    // The row asked for goes in last, so that a bound below the block cannot drop it at once.
+    wanted.push_back(IdAt(index));
     try {
         for (PicRow& row : ReadPicRows(*conn_, wanted))
             texts_.insert(row.ID, new PicRow(std::move(row)));

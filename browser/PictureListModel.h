@@ -89,6 +89,9 @@ public:
     // Rows whose texts are kept: several screens of the largest report view.
     static constexpr int TextRows = 4096;
 
+    // How many rows keep their texts; rows shown beyond it read theirs again.
+    void SetTextBound(int rows) { texts_.setMaxCost(rows); }
+
     // State the list is built from.
     int CurrentCategory() const { return category_; }
     void SetCurrentCategory(int id) { category_ = id; }

@@ -46,6 +46,8 @@ private slots:
     void thumbnailsFollowTheirRows();
     void reportViewQueriesNoThumbnails();
     void removingItemsKeepsThumbnailsById();
+    void textsAreReadForTheRowsShown();
+    void walkCutShortLeavesTheListAlone();
     void thumbnailsStayWithinTheBoundAndComeBack();
     void lateResultOfAnOldRequestIsDropped();
     void headerCaptionsMapToSortEntries_data();
@@ -160,6 +162,56 @@ void TestSeeRecord::removingItemsKeepsThumbnailsById() {
     // A thumbnail that arrives for a row no longer listed is dropped.
     list.SetThumbnail(12, marked);
     QVERIFY(!list.HasThumbnail(12));
+}
+
+// The list holds IDs; a row's texts are read when it is shown, a block of neighbours at a time,
+// and read again once the bound has dropped them.
+void TestSeeRecord::textsAreReadForTheRowsShown() {
+    BrowserLibrary lib;
+    constexpr int Rows = 200;
+    const auto title = [](int i) { return QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')); };
+    for (int i = Rows - 1; i >= 0; --i)
+        lib.conn().exec(QStringLiteral("INSERT INTO Pic (TID, PicName) VALUES (1, ?)"), {title(i)});
+    PictureListModel list;
+    list.SetTextBound(16);
+    list.SetCurrentCategory(1);
+    list.SetSortStr(QStringLiteral("PicName"));
+    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+    walk(list);
+    // Sorted apart, then handed over in one insertion.
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(list.Count(), Rows);
+
+    // A row deleted behind the list shows its ID alone; an edited one its new texts.
+    const int gone = list.IdAt(100);
+    lib.conn().exec(QStringLiteral("DELETE FROM Pic WHERE ID = ?"), {gone});
+    QCOMPARE(list.Row(100).ID, gone);
+    QCOMPARE(list.Row(100).PicName, QString());
+    PicRow edited = list.Row(20);
+    edited.PicName = QStringLiteral("edited");
+    list.UpdateRow(edited);
+    QCOMPARE(list.data(list.index(20, PictureListModel::ColTitle)).toString(), QStringLiteral("edited"));
+
+    for (int i : {0, 199, 64, 0, 130, 199, 63})
+        QCOMPARE(list.data(list.index(i, PictureListModel::ColTitle)).toString(), title(i));
+    QCOMPARE(list.data(list.index(199, PictureListModel::ColID)).toString(), QString::number(list.IdAt(199)));
+}
+
+// A walk dropped while its sort runs hands the list nothing, and the sort ends on its own.
+void TestSeeRecord::walkCutShortLeavesTheListAlone() {
+    BrowserLibrary lib;
+    for (int i = 0; i < 50; ++i)
+        lib.conn().exec(QStringLiteral("INSERT INTO Pic (TID, PicName) VALUES (1, ?)"), {QString::number(i)});
+    PictureListModel list;
+    list.SetCurrentCategory(1);
+    list.SetSortStr(QStringLiteral("PicName"));
+    {
+        TSeeRecordThread walk(list, DM->Conn);
+        walk.Start();
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(200);
+    QCOMPARE(list.Count(), 0);
 }
 
 void TestSeeRecord::thumbnailsStayWithinTheBoundAndComeBack() {
