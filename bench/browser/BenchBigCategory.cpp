@@ -11,6 +11,8 @@
 #include "browser/PictureListModel.h"
 #include "browser/ThumbnailLoader.h"
 #include "browser/UnitSeeRecord.h"
+#include "codecs/JpegCodec.h"
+#include "import/ImportPipeline.h"
 #include "shell/UnitGlobal.h"
 #include "store/CategoryTable.h"
 #include "store/ListOrder.h"
@@ -20,12 +22,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int Bulk = 10000;
+// Pictures copied, moved and deleted by the bulk commands (MORVANE_BULK, 10,000 by default).
+const int Bulk = qEnvironmentVariableIntValue("MORVANE_BULK") > 0 ? qEnvironmentVariableIntValue("MORVANE_BULK") : 10000;
 // A screen of the list at 1920 x 1080: 15 thumbnails a line, 7 lines.
 constexpr int Screen = 105;
 
@@ -111,6 +115,43 @@ void BM_RemoveFromList(benchmark::State& state) {
     state.counters["removed"] = gone.size();
 }
 BENCHMARK(BM_RemoveFromList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// One picture imported into the large library and into an empty one, as the window stores it.
+void importOne(benchmark::State& state, DbConnection& conn) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("one.jpg"));
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    picture.fill(QColor(90, 140, 200));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(EncodeJpeg(picture, 90).data) < 0) {
+        state.SkipWithError("cannot write the picture");
+        return;
+    }
+    out.close();
+    for (auto _ : state) {
+        ImportPipeline pipeline({file}, GlobalImportOptions(), 1);
+        const std::optional<PreparedFile> prepared = pipeline.next();
+        const int id = InsertPrepared(conn, *prepared, 1);
+        state.PauseTiming();
+        DeletePictures(conn, {id});
+        state.ResumeTiming();
+    }
+}
+
+void BM_ImportOne(benchmark::State& state, bool intoLarge) {
+    NEED_LIBRARY(state)
+    if (intoLarge) {
+        importOne(state, *conn);
+        return;
+    }
+    QTemporaryDir dir;
+    CreateLibrary(LibraryFile(dir.path()));
+    DbConnection empty;
+    OpenLibraryFile(empty, LibraryFile(dir.path()));
+    importOne(state, empty);
+}
+BENCHMARK_CAPTURE(BM_ImportOne, large, true)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ImportOne, empty, false)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 void BM_FindTitle(benchmark::State& state) {
     NEED_LIBRARY(state)

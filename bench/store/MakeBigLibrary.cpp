@@ -3,14 +3,17 @@
 // category holds COUNT pictures. Everything goes through the program's own store layer, so the
 // file is keyed exactly as the program keys it.
 //
-//   make-big-library DIR [COUNT] [SEEDS]      (defaults 100000 and 400)
+//   make-big-library DIR [COUNT] [SEEDS] [CATEGORIES]      (defaults 100000, 400 and 1)
 //
+// With CATEGORIES above 1, the copies are spread evenly over that many categories under the top
+// one (the seeds stay in the top category).
 // DIR must not hold a library yet. Run the program on it with XDG_CONFIG_HOME pointing at a folder
 // whose Morvane.ini names nothing, or copy DIR/Pic.mdb beside the executable.
 
 #include "codecs/JpegCodec.h"
 #include "import/ImportPipeline.h"
 #include "shell/UnitGlobal.h"
+#include "store/CategoryTable.h"
 #include "store/DbQuery.h"
 #include "store/Schema.h"
 
@@ -53,7 +56,9 @@ int main(int argc, char** argv) {
     const QDir dir(args[0]);
     const int count = args.value(1, QStringLiteral("100000")).toInt();
     const int seeds = qMin(count, args.value(2, QStringLiteral("400")).toInt());
-    if (count < 1 || seeds < 1) return fail(QStringLiteral("COUNT and SEEDS are whole numbers above 0"));
+    const int categories = args.value(3, QStringLiteral("1")).toInt();
+    if (count < 1 || seeds < 1 || categories < 1)
+        return fail(QStringLiteral("COUNT, SEEDS and CATEGORIES are whole numbers above 0"));
     if (!QDir().mkpath(dir.path())) return fail(QStringLiteral("cannot make %1").arg(dir.path()));
     QElapsedTimer clock;
     clock.start();
@@ -84,6 +89,12 @@ int main(int argc, char** argv) {
         }
         seedDir.removeRecursively();
 
+        // The categories the copies go to: the top one, or `categories` new ones in a row of IDs.
+        int firstCategory = 1;
+        for (int c = 0; c < categories && categories > 1; ++c) {
+            const int id = AddCategory(conn, 1, QStringLiteral("分类 %1").arg(c + 1, 4, 10, QLatin1Char('0')));
+            if (c == 0) firstCategory = id;
+        }
         // Doubling rounds; round k appends ".k" to the copied titles, so titles stay varied.
         int rows = seeds;
         for (int round = 1; rows < count; ++round) {
@@ -92,10 +103,10 @@ int main(int argc, char** argv) {
             conn.exec(
                 QStringLiteral("INSERT INTO Pic (TID, PicName, PicPath, AddAt, ModifyDate, Memo1, Memo2,"
                                " Memo3, Memo4, Memo5, SizeX, WidthX, HeightX, ColorX, LinkID, SmallPic,"
-                               " PicData) SELECT TID, PicName || '.' || ?, PicPath, AddAt, ModifyDate,"
-                               " Memo1, Memo2, Memo3, Memo4, Memo5, SizeX, WidthX, HeightX, ColorX,"
-                               " LinkID, SmallPic, PicData FROM Pic ORDER BY ID LIMIT ?"),
-                {round, copies});
+                               " PicData) SELECT ? + (? + ID) % ?, PicName || '.' || ?, PicPath, AddAt,"
+                               " ModifyDate, Memo1, Memo2, Memo3, Memo4, Memo5, SizeX, WidthX, HeightX,"
+                               " ColorX, LinkID, SmallPic, PicData FROM Pic ORDER BY ID LIMIT ?"),
+                {firstCategory, rows, categories, round, copies});
             tx.commit();
             rows += copies;
             std::fprintf(stderr, "%d rows after %.1f s\n", rows, clock.elapsed() / 1000.0);
