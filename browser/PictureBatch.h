@@ -46,6 +46,8 @@ private:
     const QList<int> ids_;
     Action action_;
     int done_ = 0;
+    // How long the next step works before it commits.
+    qint64 stepMs_;
     QList<int> removed_;
     QString error_;
     bool stopped_ = false;
