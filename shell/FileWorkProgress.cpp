@@ -14,9 +14,10 @@
 
 namespace {
 // `percent` is asked ten times a second; the dialog shows at most 99 until the work is over.
+// Without it the dialog shows that work goes on, not how far.
 void runWithProgress(QWidget* parent, const QString& text, const std::function<int()>& percent,
                      const std::function<void()>& work) {
-    QProgressDialog dialog(text, QString(), 0, 100, parent);
+    QProgressDialog dialog(text, QString(), 0, percent ? 100 : 0, parent);
     dialog.setWindowTitle(QStringLiteral("图片库"));
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setCancelButton(nullptr);
@@ -25,8 +26,10 @@ void runWithProgress(QWidget* parent, const QString& text, const std::function<i
     dialog.setAutoClose(false);
 
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] { dialog.setValue(qBound(0, percent(), 99)); });
-    poll.start(100);
+    if (percent) {
+        QObject::connect(&poll, &QTimer::timeout, &dialog, [&] { dialog.setValue(qBound(0, percent(), 99)); });
+        poll.start(100);
+    }
 
     std::optional<DbError> failure;
     QFutureWatcher<void> watcher;
@@ -72,4 +75,8 @@ void RunCompactionWithProgress(QWidget* parent, const QString& dbPath, const std
             return int(written * 100 / (2 * size));
         },
         work);
+}
+
+void RunCheckWithProgress(QWidget* parent, const std::function<void()>& work) {
+    runWithProgress(parent, QStringLiteral("正在检查图片库，请稍候…"), {}, work);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Work that rewrites the whole library file (a change of its key, a compaction) takes a while on
-// a large library, which the user sees as a progress bar while the windows stay painted.
+// Work over the whole library file (a change of its key, a compaction, a check of every page)
+// takes a while on a large library, which the user sees as a progress bar while the windows stay
+// painted.
 
 #include <QString>
 
@@ -16,3 +17,6 @@ void RunKeyingWithProgress(QWidget* parent, const QString& dbPath, const std::fu
 // Runs `work`, which compacts the closed library at dbPath, on a worker thread while a modal
 // progress dialog follows the copies it writes beside the library.
 void RunCompactionWithProgress(QWidget* parent, const QString& dbPath, const std::function<void()>& work);
+
+// Runs `work`, which reads every page of the library, on a worker thread behind a busy dialog.
+void RunCheckWithProgress(QWidget* parent, const std::function<void()>& work);

@@ -74,8 +74,13 @@ LibraryStart OpenLibraryAtStart(const QString& libraryDir) {
     // Only a start that marked the library open and never closed it counts: a first start has
     // nothing to distrust, and a million-picture library takes half a minute to check.
     const bool closedCleanly = !Global->Reg || Global->Reg->ReadString(ClosedCleanlyPreference) != QLatin1String("0");
-    if (checkLibrary(LibraryFile(libraryDir), !closedCleanly) == Health::Damaged && !settleDamage(libraryDir))
-        return LibraryStart::Cancelled;
+    const QString path = LibraryFile(libraryDir);
+    Health health = Health::Sound;
+    if (closedCleanly)
+        health = checkLibrary(path, false);
+    else
+        RunCheckWithProgress(nullptr, [&] { health = checkLibrary(path, true); });
+    if (health == Health::Damaged && !settleDamage(libraryDir)) return LibraryStart::Cancelled;
     MarkClosedCleanly(false);
     std::optional<QString> password;
     if (DM->Open(libraryDir)) {
