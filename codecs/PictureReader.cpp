@@ -80,7 +80,9 @@ SourcePicture ReadWithMagick(const QByteArray& bytes, PictureFormat format) {
 SourcePicture ReadPng(const QByteArray& bytes) {
     const PngForDecoder png = PixelChunksOnly(bytes);
     if (!png.ok()) return Failure(png.error);
-    return WithDeclaredDepth(DecodePng(png.bytes), PictureFormat::Png, bytes);
+    SourcePicture picture = DecodePng(png.bytes);
+    if (!png.exif.isEmpty()) picture.metadata.exif = ExifFromTiff(png.exif);
+    return WithDeclaredDepth(std::move(picture), PictureFormat::Png, bytes);
 }
 
 // Readers of our own take the common kinds of their format and leave the rare ones to GraphicsMagick.

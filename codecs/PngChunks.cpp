@@ -9,10 +9,14 @@ constexpr qsizetype ChunkFrame = 12; // length, type, CRC
 constexpr quint32 MaxChunkLength = 0x7FFFFFFF;
 // A palette's alpha has one byte per entry; other colour types need at most six bytes.
 constexpr quint32 MaxTransparencyLength = 256;
+// Profiles run to a few hundred kilobytes at most, compressed.
+constexpr quint32 MaxProfileLength = 4 << 20;
 
-// Critical chunks have an upper-case first letter; they and the transparency are all the pixels need.
-bool ShapesPixels(QByteArrayView type, quint32 length) {
+// Critical chunks have an upper-case first letter; they and the transparency are all the pixels
+// need, and the profile says what colours they are.
+bool ForDecoder(QByteArrayView type, quint32 length) {
     if (type == "tRNS") return length <= MaxTransparencyLength;
+    if (type == "iCCP") return length <= MaxProfileLength;
     return (type[0] & 0x20) == 0;
 }
 
@@ -35,7 +39,8 @@ PngForDecoder PixelChunksOnly(const QByteArray& png) {
             return out;
         }
         const qsizetype chunk = ChunkFrame + qsizetype(length);
-        if (!ShapesPixels(type, length)) {
+        if (type == "eXIf" && out.exif.isEmpty()) out.exif = png.mid(at + 8, qsizetype(length));
+        if (!ForDecoder(type, length)) {
             if (!dropped) kept = png.left(at);
             dropped = true;
         } else if (dropped) {

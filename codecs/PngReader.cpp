@@ -79,6 +79,18 @@ Layout Prepare(Reader& reader) {
     return layout;
 }
 
+// The colour profile the header gave (libpng has inflated it); empty when none.
+QByteArray ProfileOf(const Reader& reader) {
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (!png_get_valid(reader.png, reader.info, PNG_INFO_iCCP) ||
+        !png_get_iCCP(reader.png, reader.info, &name, &compression, &profile, &length))
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(profile), qsizetype(length));
+}
+
 } // namespace
 
 SourcePicture DecodePng(const QByteArray& bytes) {
@@ -106,6 +118,7 @@ SourcePicture DecodePng(const QByteArray& bytes) {
             rows[size_t(y)] = image.scanLine(y);
         // The trailing chunks after the pixels are not read: the picture is whole without them.
         ok = Guarded(reader, [&] { png_read_image(reader.png, rows.data()); });
+        result.metadata.icc = ProfileOf(reader);
     }
     if (!ok) {
         result.error = QStringLiteral("cannot read PNG picture: %1").arg(QString::fromLatin1(reader.message));

@@ -6,6 +6,7 @@
 #include "tests/import/ImportFixture.h"
 
 #include <QBuffer>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -98,6 +99,7 @@ private slots:
     void photosComeInUpright();
     void photoKeepsItsMetadata_data();
     void photoKeepsItsMetadata();
+    void pngKeepsItsMetadata();
     void refused_data();
     void refused();
     void rowsComeInListOrder();
@@ -326,6 +328,42 @@ void TestImportPipeline::photoKeepsItsMetadata() {
     QVERIFY2(qAbs(qRed(middle) - shown.red()) <= 4 && qAbs(qGreen(middle) - shown.green()) <= 4 &&
                  qAbs(qBlue(middle) - shown.blue()) <= 4,
              qPrintable(QString::number(middle, 16)));
+}
+
+// A PNG carries its EXIF block in an eXIf chunk (here after the pixels, where libpng would not
+// look) and its profile in iCCP; both go with the stored picture.
+void TestImportPipeline::pngKeepsItsMetadata() {
+    const QSize size(60, 30);
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(200, 100, 50));
+    picture.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, "PNG"));
+    // The block without its "Exif\0\0" head is the chunk's TIFF structure.
+    const QByteArray tiff = CameraExif(1, size).mid(6);
+    QByteArray chunk = QByteArray("eXIf") + tiff;
+    const auto crc = [](const QByteArray& bytes) {
+        quint32 c = 0xFFFFFFFF;
+        for (char byte : bytes) {
+            c ^= quint8(byte);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+        }
+        return ~c;
+    };
+    QByteArray framed(4, 0);
+    qToBigEndian(quint32(tiff.size()), framed.data());
+    framed += chunk;
+    QByteArray check(4, 0);
+    qToBigEndian(crc(chunk), check.data());
+    framed += check;
+    png.insert(png.size() - 12, framed); // before IEND
+    const PreparedFile prepared = PrepareFile(WriteBytes(path("photo.png"), png), {SizeLimit{}, Key});
+    QVERIFY2(prepared.ok(), qPrintable(prepared.error));
+    QString why;
+    QVERIFY2(StoredAsPhoto(ReadPhotoFacts(StoredJpeg(prepared)), size, &why), qPrintable(why));
 }
 
 void TestImportPipeline::refused_data() {
