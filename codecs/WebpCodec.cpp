@@ -34,6 +34,25 @@ bool FirstFrame(const WebPDemuxer* demux, QImage& image) {
     return WebPDecodeBGRAInto(frame.fragment.bytes, frame.fragment.size, corner, room, int(image.bytesPerLine()));
 }
 
+// The profile and EXIF block of an extended file. The EXIF chunk holds the TIFF structure, though
+// some writers put the APP1 head in front.
+PhotoMetadata MetadataOf(const WebPDemuxer* demux) {
+    const auto chunk = [demux](const char* fourcc) {
+        WebPChunkIterator it;
+        QByteArray bytes;
+        if (WebPDemuxGetChunk(demux, fourcc, 1, &it)) {
+            bytes = QByteArray(reinterpret_cast<const char*>(it.chunk.bytes), qsizetype(it.chunk.size));
+            WebPDemuxReleaseChunkIterator(&it);
+        }
+        return bytes;
+    };
+    PhotoMetadata metadata;
+    const uint32_t flags = WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS);
+    if (flags & ICCP_FLAG) metadata.icc = chunk("ICCP");
+    if (flags & EXIF_FLAG) metadata.exif = ExifFromTiff(chunk("EXIF"));
+    return metadata;
+}
+
 } // namespace
 
 SourcePicture DecodeWebp(const QByteArray& bytes) {
@@ -43,8 +62,8 @@ SourcePicture DecodeWebp(const QByteArray& bytes) {
         return Failure(QStringLiteral("damaged header"));
     // An animation is drawn on a canvas that its header names, checked before the picture is made.
     int width = features.width, height = features.height;
-    const std::unique_ptr<WebPDemuxer, decltype(&WebPDemuxDelete)> demux(
-        features.has_animation ? WebPDemux(&whole) : nullptr, WebPDemuxDelete);
+    // The container's headers alone: the pixels are decoded apart.
+    const std::unique_ptr<WebPDemuxer, decltype(&WebPDemuxDelete)> demux(WebPDemux(&whole), WebPDemuxDelete);
     if (features.has_animation) {
         if (!demux) return Failure(QStringLiteral("damaged animation"));
         width = int(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH));
@@ -65,6 +84,7 @@ SourcePicture DecodeWebp(const QByteArray& bytes) {
     result.image = std::move(image);
     result.samplesPerPixel = features.has_alpha ? 4 : 3;
     result.bitsPerSample = 8;
+    if (demux) result.metadata = MetadataOf(demux.get());
     return result;
 }
 

@@ -1,5 +1,6 @@
 // Files made here with the real codecs, prepared and stored as the importer does.
 
+#include "codecs/WebpCodec.h"
 #include "import/ImportPipeline.h"
 #include "shell/UnitLib.h"
 #include "tests/PhotoFixture.h"
@@ -99,7 +100,8 @@ private slots:
     void photosComeInUpright();
     void photoKeepsItsMetadata_data();
     void photoKeepsItsMetadata();
-    void pngKeepsItsMetadata();
+    void otherFormatsKeepTheirMetadata_data();
+    void otherFormatsKeepTheirMetadata();
     void refused_data();
     void refused();
     void rowsComeInListOrder();
@@ -330,37 +332,73 @@ void TestImportPipeline::photoKeepsItsMetadata() {
              qPrintable(QString::number(middle, 16)));
 }
 
+namespace {
+// A PNG chunk: length, type, data and CRC.
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
+    const QByteArray typed = type + data;
+    quint32 crc = 0xFFFFFFFF;
+    for (char byte : typed) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    QByteArray chunk(4, 0);
+    qToBigEndian(quint32(data.size()), chunk.data());
+    chunk += typed;
+    QByteArray check(4, 0);
+    qToBigEndian(~crc, check.data());
+    return chunk + check;
+}
+
+// A RIFF chunk: type, little-endian length, data padded to an even length.
+QByteArray RiffChunk(const QByteArray& type, const QByteArray& data) {
+    QByteArray size(4, 0);
+    qToLittleEndian(quint32(data.size()), size.data());
+    return type + size + data + (data.size() % 2 ? QByteArray(1, 0) : QByteArray());
+}
+
+// A simple lossy WebP made extended, with a profile and an EXIF block.
+QByteArray WebpWithMetadata(const QImage& picture, const QByteArray& icc, const QByteArray& tiff) {
+    const QByteArray simple = EncodeWebp(picture, 90).data; // "RIFF" size "WEBP" "VP8 " ...
+    QByteArray header(10, 0);
+    header[0] = char(0x20 | 0x08); // ICC profile, EXIF
+    qToLittleEndian(quint32(picture.width() - 1), header.data() + 4);
+    qToLittleEndian(quint32(picture.height() - 1), header.data() + 7);
+    const QByteArray body = QByteArray("WEBP") + RiffChunk("VP8X", header) + RiffChunk("ICCP", icc) +
+                            simple.mid(12) + RiffChunk("EXIF", tiff);
+    QByteArray size(4, 0);
+    qToLittleEndian(quint32(body.size()), size.data());
+    return QByteArray("RIFF") + size + body;
+}
+} // namespace
+
+void TestImportPipeline::otherFormatsKeepTheirMetadata_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << "photo.png";
+    QTest::newRow("WebP") << "photo.webp";
+}
+
 // A PNG carries its EXIF block in an eXIf chunk (here after the pixels, where libpng would not
-// look) and its profile in iCCP; both go with the stored picture.
-void TestImportPipeline::pngKeepsItsMetadata() {
+// look) and its profile in iCCP; an extended WebP in its EXIF and ICCP chunks. Both go with the
+// stored picture.
+void TestImportPipeline::otherFormatsKeepTheirMetadata() {
+    QFETCH(QString, name);
     const QSize size(60, 30);
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(QColor(200, 100, 50));
-    picture.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(picture.save(&buffer, "PNG"));
-    // The block without its "Exif\0\0" head is the chunk's TIFF structure.
+    // The block without its "Exif\0\0" head is the chunks' TIFF structure.
     const QByteArray tiff = CameraExif(1, size).mid(6);
-    QByteArray chunk = QByteArray("eXIf") + tiff;
-    const auto crc = [](const QByteArray& bytes) {
-        quint32 c = 0xFFFFFFFF;
-        for (char byte : bytes) {
-            c ^= quint8(byte);
-            for (int k = 0; k < 8; ++k)
-                c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
-        }
-        return ~c;
-    };
-    QByteArray framed(4, 0);
-    qToBigEndian(quint32(tiff.size()), framed.data());
-    framed += chunk;
-    QByteArray check(4, 0);
-    qToBigEndian(crc(chunk), check.data());
-    framed += check;
-    png.insert(png.size() - 12, framed); // before IEND
-    const PreparedFile prepared = PrepareFile(WriteBytes(path("photo.png"), png), {SizeLimit{}, Key});
+    QByteArray bytes;
+    if (name.endsWith(QLatin1String(".png"))) {
+        picture.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        bytes.insert(bytes.size() - 12, PngChunk("eXIf", tiff)); // before IEND
+    } else {
+        bytes = WebpWithMetadata(picture, DisplayP3Profile(), tiff);
+    }
+    const PreparedFile prepared = PrepareFile(WriteBytes(path(name), bytes), {SizeLimit{}, Key});
     QVERIFY2(prepared.ok(), qPrintable(prepared.error));
     QString why;
     QVERIFY2(StoredAsPhoto(ReadPhotoFacts(StoredJpeg(prepared)), size, &why), qPrintable(why));
