@@ -1,5 +1,7 @@
 #include "codecs/HeifCodec.h"
 
+#include <QtEndian>
+
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -59,6 +61,30 @@ ImagePtr HeifPicture(const QImage& image, bool alpha) {
     return picture;
 }
 
+// The colour profile and the EXIF block of the picture, each no larger than the file that holds it.
+// A HEIF EXIF block begins with the offset of its TIFF structure.
+PhotoMetadata MetadataOf(const heif_image_handle* handle, qsizetype fileSize) {
+    PhotoMetadata metadata;
+    const heif_color_profile_type profile = heif_image_handle_get_color_profile_type(handle);
+    if (profile == heif_color_profile_type_prof || profile == heif_color_profile_type_rICC) {
+        const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+        QByteArray icc(qsizetype(size), Qt::Uninitialized);
+        if (size > 0 && qsizetype(size) < fileSize &&
+            heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
+            metadata.icc = icc;
+    }
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) == 1) {
+        const size_t size = heif_image_handle_get_metadata_size(handle, id);
+        if (size <= 4 || qsizetype(size) >= fileSize) return metadata;
+        QByteArray block(qsizetype(size), Qt::Uninitialized);
+        if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok) return metadata;
+        const quint32 offset = qFromBigEndian<quint32>(block.constData());
+        if (offset < size - 4) metadata.exif = ExifFromTiff(block.mid(4 + qsizetype(offset)));
+    }
+    return metadata;
+}
+
 } // namespace
 
 SourcePicture DecodeHeif(const QByteArray& bytes) {
@@ -116,6 +142,7 @@ SourcePicture DecodeHeif(const QByteArray& bytes) {
         [](void* held) { heif_image_release(static_cast<heif_image*>(held)); }, image.release());
     result.samplesPerPixel = alpha ? 4 : 3;
     result.bitsPerSample = qMax(bits, 8);
+    result.metadata = MetadataOf(handle.get(), bytes.size());
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "import/ImportPipeline.h"
 #include "shell/UnitLib.h"
 #include "tests/PhotoFixture.h"
+#include "tests/codecs/HeifFixture.h"
 #include "tests/import/ImportFixture.h"
 
 #include <QBuffer>
@@ -376,11 +377,12 @@ void TestImportPipeline::otherFormatsKeepTheirMetadata_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("PNG") << "photo.png";
     QTest::newRow("WebP") << "photo.webp";
+    QTest::newRow("HEIC") << "photo.heic";
 }
 
 // A PNG carries its EXIF block in an eXIf chunk (here after the pixels, where libpng would not
-// look) and its profile in iCCP; an extended WebP in its EXIF and ICCP chunks. Both go with the
-// stored picture.
+// look) and its profile in iCCP; an extended WebP in its EXIF and ICCP chunks; a HEIC in its Exif
+// item and colour property. They go with the stored picture.
 void TestImportPipeline::otherFormatsKeepTheirMetadata() {
     QFETCH(QString, name);
     const QSize size(60, 30);
@@ -395,8 +397,10 @@ void TestImportPipeline::otherFormatsKeepTheirMetadata() {
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(picture.save(&buffer, "PNG"));
         bytes.insert(bytes.size() - 12, PngChunk("eXIf", tiff)); // before IEND
-    } else {
+    } else if (name.endsWith(QLatin1String(".webp"))) {
         bytes = WebpWithMetadata(picture, DisplayP3Profile(), tiff);
+    } else {
+        bytes = PhotoHeic(size, QColor(200, 100, 50), tiff, DisplayP3Profile());
     }
     const PreparedFile prepared = PrepareFile(WriteBytes(path(name), bytes), {SizeLimit{}, Key});
     QVERIFY2(prepared.ok(), qPrintable(prepared.error));
