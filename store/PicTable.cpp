@@ -194,37 +194,16 @@ QString ListSource(DbConnection& conn, int category, const PicFilter& filter, QV
     return sql;
 }
 
-namespace {
-std::unique_ptr<DbQuery> listQuery(DbConnection& conn, int category, const QString& sortColumn,
-                                   const PicFilter& filter) {
+std::vector<PicRow> ListPictures(DbConnection& conn, int category, const QString& sortColumn,
+                                 const PicFilter& filter) {
     const ListSort sort = ListSortOf(conn, sortColumn);
     QVariantList params;
     const QString sql = QStringLiteral("SELECT %1").arg(RowColumns) + ListSource(conn, category, filter, params) +
                         QStringLiteral(" ORDER BY %1, ID").arg(sort.orderBy());
-    return std::make_unique<DbQuery>(conn, sql, params);
-}
-} // namespace
-
-PicListQuery::PicListQuery(DbConnection& conn, int category, const QString& sortColumn,
-                           const PicFilter& filter)
-    : query_(listQuery(conn, category, sortColumn, filter)) {}
-
-PicListQuery::~PicListQuery() = default;
-
-std::optional<PicRow> PicListQuery::next() {
-    if (!query_ || !query_->next()) {
-        query_.reset();
-        return std::nullopt;
-    }
-    return readRow(*query_);
-}
-
-std::vector<PicRow> ListPictures(DbConnection& conn, int category, const QString& sortColumn,
-                                 const PicFilter& filter) {
-    PicListQuery query(conn, category, sortColumn, filter);
+    DbQuery query(conn, sql, params);
     std::vector<PicRow> rows;
-    while (std::optional<PicRow> row = query.next())
-        rows.push_back(std::move(*row));
+    while (query.next())
+        rows.push_back(readRow(query));
     return rows;
 }
 

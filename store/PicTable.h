@@ -10,7 +10,6 @@
 #include <QString>
 #include <QVariantList>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -106,21 +105,12 @@ ListSort ListSortOf(DbConnection& conn, const QString& sortColumn);
 // read from the named index (by default the list index); `params` receives the values to bind.
 QString ListSource(DbConnection& conn, int category, const PicFilter& filter, QVariantList& params,
                    const char* index = nullptr);
-// The rows of a category (category 1: every row) without the picture columns, sorted ascending
-// by a column name (SizeX by its number). An unknown sort column throws DbError.
+// The rows of a category (category 1: every row) without the picture columns, sorted by the
+// engine ascending by a column name (SizeX by its number), all at once. Lists of any size read
+// their order apart (ListOrder) and their rows as they show them. An unknown sort column throws
+// DbError.
 std::vector<PicRow> ListPictures(DbConnection& conn, int category, const QString& sortColumn,
                                  const PicFilter& filter = {});
-// The same rows one at a time, for a caller that shows the first before the last is read. The
-// statement stays open on the connection until the last row has been read or the query goes.
-class PicListQuery {
-public:
-    PicListQuery(DbConnection& conn, int category, const QString& sortColumn, const PicFilter& filter = {});
-    ~PicListQuery();
-    std::optional<PicRow> next();
-
-private:
-    std::unique_ptr<DbQuery> query_;
-};
 
 // Holder rows' IDs, in ID order (for checks over every stored picture).
 std::vector<int> HolderIDs(DbConnection& conn);

@@ -1,10 +1,12 @@
-// One category of 100,000 pictures (a library made by make-big-library; its folder in
-// MORVANE_BIG_LIBRARY): the list query and find, the list walk with the first rows and the first
-// screen of thumbnails, a scroll from the first row to the last with the memory it holds, and
-// copying, moving and deleting 10,000 pictures a step at a time. The bulk commands leave the
+// A large library (made by make-big-library; its folder in MORVANE_BIG_LIBRARY): the list's order
+// in several sorts and the find, the list walk with the first rows and the first screen of
+// thumbnails, a scroll from the first row to the last with the memory it holds, one picture
+// imported against an empty library, the list's share of a large removal, and copying, moving and
+// deleting MORVANE_BULK pictures (10,000 by default) a step at a time. The bulk commands leave the
 // library as they found it: the copies are moved away and deleted again.
 
 #include "bench/QtBenchmarkMain.h"
+#include "bench/ResidentMemory.h"
 #include "browser/FindConditions.h"
 #include "browser/PictureBatch.h"
 #include "browser/PictureCommands.h"
@@ -33,15 +35,6 @@ const int Bulk = qEnvironmentVariableIntValue("MORVANE_BULK") > 0 ? qEnvironment
 // A screen of the list at 1920 x 1080: 15 thumbnails a line, 7 lines.
 constexpr int Screen = 105;
 
-// Resident memory of this process in MB.
-double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
-
 DbConnection* openLibrary() {
     static bool opened = false;
     if (!opened) {
@@ -61,16 +54,6 @@ DbConnection* openLibrary() {
         state.SkipWithError("set MORVANE_BIG_LIBRARY to a folder made by make-big-library");                 \
         return;                                                                                              \
     }
-
-void BM_ListQuery(benchmark::State& state, const char* sort) {
-    NEED_LIBRARY(state)
-    size_t rows = 0;
-    for (auto _ : state)
-        rows = ListPictures(*conn, 1, QString::fromLatin1(sort)).size();
-    state.counters["rows"] = double(rows);
-}
-BENCHMARK_CAPTURE(BM_ListQuery, ID, "ID")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ListQuery, PicName, "PicName")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The order alone, as the window reads it: IDs and sort values from an index, sorted apart.
 void BM_ListOrder(benchmark::State& state, const char* sort) {
@@ -197,7 +180,7 @@ void BM_WalkAndFirstScreen(benchmark::State& state) {
         state.counters["first_rows_ms"] = firstRows;
         state.counters["first_screen_ms"] = firstScreen;
         state.counters["walk_ms"] = walkEnd;
-        state.counters["rss_mb"] = residentMb();
+        state.counters["rss_mb"] = ResidentMb();
     }
 }
 BENCHMARK(BM_WalkAndFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -233,13 +216,13 @@ void BM_ScrollToTheEnd(benchmark::State& state) {
             while (!shown())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             longest = qMax(longest, clock.nsecsElapsed() / 1e6);
-            if (++screens % 50 == 0) peakRss = qMax(peakRss, residentMb());
+            if (++screens % 50 == 0) peakRss = qMax(peakRss, ResidentMb());
         }
     }
     state.counters["screens"] = screens;
     state.counters["longest_screen_ms"] = longest;
     state.counters["cached"] = list.ThumbnailCount();
-    state.counters["peak_rss_mb"] = qMax(peakRss, residentMb());
+    state.counters["peak_rss_mb"] = qMax(peakRss, ResidentMb());
 }
 BENCHMARK(BM_ScrollToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -270,9 +253,8 @@ QList<int> copies;
 
 void BM_BulkCopy(benchmark::State& state) {
     NEED_LIBRARY(state)
-    QList<int> ids;
-    for (const PicRow& row : ListPictures(*conn, 1, QStringLiteral("ID")))
-        if (ids.size() < Bulk) ids << row.ID;
+    const std::vector<int> order = ListOrder(*conn, 1, QStringLiteral("ID"));
+    const QList<int> ids(order.begin(), order.begin() + std::min(order.size(), size_t(Bulk)));
     const int target = AddCategory(*conn, 1, QStringLiteral("bench copies"));
     for (auto _ : state)
         runBatch(state, *conn, ids, [&](int id) {

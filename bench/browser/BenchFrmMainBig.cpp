@@ -3,6 +3,7 @@
 // the list complete in every sort, texts shown; the longest the event loop stalls meanwhile; the
 // memory after the fill and after a scroll to the last row and back. Runs offscreen at 1600 x 1000.
 
+#include "bench/ResidentMemory.h"
 #include "browser/PictureListModel.h"
 #include "browser/PictureListView.h"
 #include "browser/UnitCategoryTree.h"
@@ -24,14 +25,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
 
 double msSince(const QElapsedTimer& clock) {
     return clock.nsecsElapsed() / 1e6;
@@ -132,7 +125,7 @@ void BM_StartToFirstScreen(benchmark::State& state) {
         state.counters["first_screen_ms"] = msSince(clock);
         state.counters["rows"] = window.form->List().Count();
         state.counters["longest_stall_ms"] = stalls.Longest();
-        state.counters["rss_mb"] = residentMb();
+        state.counters["rss_mb"] = ResidentMb();
     }
 }
 BENCHMARK(BM_StartToFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
@@ -176,7 +169,7 @@ void BM_SortedListComplete(benchmark::State& state) {
     TFrmMain& form = *window.form;
     waitUntil([&] { return screenShown(form); });
     form.List1->SetReportView(true);
-    state.counters["rss_report_mb"] = residentMb();
+    state.counters["rss_report_mb"] = ResidentMb();
     double longestStall = 0, slowest = 0;
     for (auto _ : state) {
         for (int column = PictureListModel::ColID; column < PictureListModel::ColumnCount; ++column) {
@@ -190,13 +183,13 @@ void BM_SortedListComplete(benchmark::State& state) {
             const double ms = msSince(clock);
             state.counters[("ms_" + PictureListModel::ColumnCaption(column)).toStdString()] = ms;
             slowest = qMax(slowest, ms);
-            state.counters[("rss_" + PictureListModel::ColumnCaption(column)).toStdString()] = residentMb();
+            state.counters[("rss_" + PictureListModel::ColumnCaption(column)).toStdString()] = ResidentMb();
             longestStall = qMax(longestStall, stalls.Longest());
         }
     }
     state.counters["slowest_ms"] = slowest;
     state.counters["longest_stall_ms"] = longestStall;
-    state.counters["rss_mb"] = residentMb();
+    state.counters["rss_mb"] = ResidentMb();
 }
 BENCHMARK(BM_SortedListComplete)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -205,7 +198,7 @@ void BM_ScrollToTheEndAndBack(benchmark::State& state) {
     OPEN_WINDOW(state, window)
     TFrmMain& form = *window.form;
     waitUntil([&] { return screenShown(form); });
-    state.counters["rss_after_fill_mb"] = residentMb();
+    state.counters["rss_after_fill_mb"] = ResidentMb();
     QScrollBar* bar = form.List1->IconView()->verticalScrollBar();
     for (auto _ : state) {
         for (int value : {bar->maximum() / 2, bar->maximum(), 0}) {
@@ -213,7 +206,7 @@ void BM_ScrollToTheEndAndBack(benchmark::State& state) {
             waitUntil([&] { return screenShown(form); });
         }
     }
-    state.counters["rss_after_scroll_mb"] = residentMb();
+    state.counters["rss_after_scroll_mb"] = ResidentMb();
 }
 BENCHMARK(BM_ScrollToTheEndAndBack)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
