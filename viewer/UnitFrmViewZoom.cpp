@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolBar>
 
@@ -147,10 +148,12 @@ bool TFrmView::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && widget && widget->isWindow() &&
         widget != this)
         QTimer::singleShot(0, this, &TFrmView::FollowDialogs);
-    // A key press goes to the focus widget and then up through its parents: act on it once.
+    // A key press goes to the focus widget and then up through its parents: act on it once. Space
+    // and the arrows typed into a title or remark are the text's own, not the show's or the zoom's.
     if (event->type() == QEvent::KeyPress && widget && widget->window() == this && event != keyInHand_) {
         keyInHand_ = event;
-        FormKeyDown(static_cast<QKeyEvent*>(event)->key());
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape || !qobject_cast<QLineEdit*>(QApplication::focusWidget())) FormKeyDown(key);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -53,6 +53,7 @@ private slots:
     void opensOnTheFocusedItemAndWraps();
     void oneItemDisablesNavigation();
     void slideShowFollowsAuto();
+    void keysTypedIntoTextsStayThere();
     void zoomStepsAndCustomZoom();
     void zoomMenuMarksTheZoomInForce();
     void zoomPreferences_data();
@@ -127,6 +128,24 @@ void TestFrmView::slideShowFollowsAuto() {
     v.key(Qt::Key_Space);
     QVERIFY(v.view->BtnPlay->isChecked());
     QVERIFY(!v.view->Timer1->isActive());
+}
+
+// Space and the arrows typed into a remark stay in the remark: the show neither starts nor moves on.
+void TestFrmView::keysTypedIntoTextsStayThere() {
+    BrowserLibrary lib;
+    lib.addPicture(1, "one");
+    lib.addPicture(1, "two");
+    Viewer v;
+    v.view->BtnPropClick();
+    QLineEdit* memo = v.view->EditMemo[0];
+    memo->setFocus();
+    QTRY_VERIFY(memo->hasFocus());
+    memo->clear();
+    QTest::keyClicks(memo, QStringLiteral("a b"));
+    QVERIFY(!v.view->BtnPlay->isChecked());
+    QTest::keyClick(memo, Qt::Key_Right);
+    QCOMPARE(v.panel(0), QStringLiteral("1/2"));
+    QCOMPARE(memo->text(), QStringLiteral("a b"));
 }
 
 void TestFrmView::zoomStepsAndCustomZoom() {
